@@ -1,0 +1,20 @@
+#ifndef DSPAN_CONSOLE_PROMPT_H_
+#define DSPAN_CONSOLE_PROMPT_H_
+
+#include <string_view>
+
+#include "console/window.h"
+
+inline constexpr int escape_key = 27;
+
+/// Shows the prompt box below the window with up to four lines of `text`, waits for a key and
+/// erases the box. Returns the key code (0 for an extended key).
+int window_prompt(Window& window, std::string_view text);
+
+/// "Please insert disk nnn"; Escape ends the run with "/DSPAN: User invoked abort".
+void ask_for_disk(Window& window, int disk);
+
+/// "Please insert disk nnn" over "Press <ESCAPE> to end, or"; returns the key code.
+int ask_for_disk_or_end(Window& window, int disk);
+
+#endif  // DSPAN_CONSOLE_PROMPT_H_

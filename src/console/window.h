@@ -1,0 +1,27 @@
+#ifndef DSPAN_CONSOLE_WINDOW_H_
+#define DSPAN_CONSOLE_WINDOW_H_
+
+#include <cstdint>
+#include <string_view>
+
+/// The framed window's state, one for the whole run; the prompt box shares it.
+struct Window {
+  int left_column = 0;
+  std::uint8_t background = 0;
+  std::uint8_t frame = 0;
+  std::uint8_t text = 0;
+  std::uint8_t prompt = 0;
+  int message_row = 0;  ///< row of the latest message line: 6 after opening, then 7 to 18
+};
+
+/// The part of `text` a window operation shows: up to its first NUL, looking at no more than 256
+/// characters; the end of the view counts as a NUL. -1 when none of the first 256 is one.
+int window_text_length(std::string_view text);
+
+/// Clears the screen and draws the window with `title` (at most 38 characters shown).
+void window_open(Window& window, std::string_view title);
+
+/// Shows `text` in 38-column lines in the message area, scrolling from the 13th line on.
+void window_message(Window& window, std::string_view text);
+
+#endif  // DSPAN_CONSOLE_WINDOW_H_

@@ -1,0 +1,37 @@
+#ifndef DSPAN_DOS_PROGRAM_END_H_
+#define DSPAN_DOS_PROGRAM_END_H_
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+/// Every way out of a run: thrown where the run ends, caught once in main, so that RAII closes
+/// files and gives the terminal back on every path.
+struct ProgramEnd {
+  enum class Kind {
+    closing_message,  ///< one line on standard output, CR LF, status 0
+    error_report,     ///< one line on standard error, status 1
+    plain_exit,       ///< nothing more is written
+  };
+  Kind kind;
+  std::string text;
+  int status;
+};
+
+/// Ends the run with a closing message ("/DSPAN: $End" and the like), exit status 0.
+[[noreturn]] void end_with_closing_message(std::string_view message);
+
+/// Ends the run with an error report on standard error, exit status 1.
+[[noreturn]] void end_with_error_report(std::string_view report);
+
+/// Ends the run with the given status and nothing more written.
+[[noreturn]] void exit_program(int status);
+
+/// Does the end-of-program work for `end`: the screen shown, the terminal given back, the
+/// message written, everything written on its medium. Returns the exit status.
+int finish_program(const ProgramEnd& end);
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_PROGRAM_END_H_

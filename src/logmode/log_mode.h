@@ -1,0 +1,12 @@
+#ifndef DSPAN_LOGMODE_LOG_MODE_H_
+#define DSPAN_LOGMODE_LOG_MODE_H_
+
+#include <string_view>
+
+#include "console/window.h"
+
+/// Reads disks 1, 2, 3... until Escape and writes their listing as the index file on the disk
+/// then in the drive. Ends the run.
+[[noreturn]] void run_log_mode(std::string_view destination, Window& window);
+
+#endif  // DSPAN_LOGMODE_LOG_MODE_H_

@@ -1,0 +1,42 @@
+#ifndef DSPAN_TABLE_FILE_RECORD_H_
+#define DSPAN_TABLE_FILE_RECORD_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+/// One file of the session, 80 bytes laid out as the scratch file stores it (little-endian).
+struct [[gnu::packed]] FileRecord {
+  std::array<char, 64> name;  ///< a gathered path ended by a NUL, or an index name blank-padded
+  std::int16_t month;
+  std::int16_t day;
+  std::int16_t year;
+  std::int16_t hour;
+  std::int16_t minute;
+  std::int32_t size;  ///< 0 marks a dropped entry
+  std::int16_t disk;  ///< > 0 on that disk, 0 to be copied, < 0 an outdated copy on -disk
+};
+
+static_assert(sizeof(FileRecord) == 80);
+static_assert(offsetof(FileRecord, month) == 64);
+static_assert(offsetof(FileRecord, minute) == 72);
+static_assert(offsetof(FileRecord, size) == 74);
+static_assert(offsetof(FileRecord, disk) == 78);
+
+/// The longest source path a gathered record can hold.
+inline constexpr std::size_t max_gathered_path = 63;
+
+/// A record of a gathered file: `path` (at most 63 characters) ended by a NUL in `name`.
+FileRecord gathered_record(std::string_view path);
+
+/// A record taken from an index line: `name` blank-padded to 64 characters, no NUL.
+FileRecord listed_record(std::string_view name);
+
+/// The characters before the first NUL, or the whole name without trailing blanks.
+std::string_view significant_name(const FileRecord& record);
+
+/// Equal character by character once the shorter is padded with blanks; case counts.
+bool same_significant_name(std::string_view a, std::string_view b);
+
+#endif  // DSPAN_TABLE_FILE_RECORD_H_

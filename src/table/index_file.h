@@ -1,0 +1,66 @@
+#ifndef DSPAN_TABLE_INDEX_FILE_H_
+#define DSPAN_TABLE_INDEX_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "table/file_table.h"
+
+inline constexpr std::string_view index_file_name = "DSPAN.$$$";
+inline constexpr std::size_t index_line_length = 43;
+inline constexpr std::size_t index_line_bytes = 45;  ///< with CR LF
+
+/// destination, '\', "DSPAN.$$$".
+std::string index_path(std::string_view destination);
+
+/// The 12-column name field: the base name right-aligned in 8, the extension left in 4.
+std::string name_field(std::string_view name);
+
+/// The 43 characters of an index line.
+std::string format_index_line(std::string_view name, int month, int day, int year, int hour,
+                              int minute, std::int64_t size, int disk);
+
+/// The 36-character listing line: the index line without its first column and the time.
+std::string format_listing_line(std::string_view name, int month, int day, int year,
+                                std::int64_t size, int disk);
+
+/// What one index line says.
+struct IndexLine {
+  std::string name;  ///< the name field without leading and trailing blanks
+  int month = 0;
+  int day = 0;
+  int year = 0;
+  int hour = 0;
+  int minute = 0;
+  std::int32_t size = 0;
+  int disk = 0;
+};
+
+/// Reads the columns of a 43-character line; separators are not looked at. Nothing when the
+/// line is damaged: a number column with other than blanks, digits and a leading minus, or a
+/// name that could reach outside the destination.
+std::optional<IndexLine> parse_index_line(std::string_view line);
+
+/// The old set's entries and the disk of the last line.
+struct OldIndex {
+  FileTable entries;
+  int last_disk = 0;
+};
+
+/// Reads `lines` lines of the index file at `path` into a new table and deletes the file.
+/// A damaged index or a failure ends the run with an error report, the file left in place.
+OldIndex read_old_index(std::string_view path, std::size_t lines);
+
+/// What the new index lists.
+struct IndexTotals {
+  int files = 0;
+  std::int64_t bytes = 0;
+};
+
+/// Writes the table's live records, in table order, as destination\DSPAN.$$$.
+IndexTotals write_index(std::string_view destination, const FileTable& table);
+
+#endif  // DSPAN_TABLE_INDEX_FILE_H_
