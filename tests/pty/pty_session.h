@@ -1,0 +1,95 @@
+#ifndef DSPAN_TESTS_PTY_PTY_SESSION_H_
+#define DSPAN_TESTS_PTY_PTY_SESSION_H_
+
+#include <sys/types.h>
+#include <termios.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pty {
+
+/// Path of the dspan binary under test.
+std::string dspan_binary();
+
+/// How to start the program under test.
+struct Options {
+  std::vector<std::string> args;  ///< without the program's name
+  /// Set in the child's environment on top of a small clean one (PATH, HOME, TERM=xterm-256color,
+  /// LANG=C.UTF-8, TZ=UTC); a pair with an empty value unsets the variable.
+  std::vector<std::pair<std::string, std::string>> env;
+  int rows = 25;
+  int columns = 80;
+  std::string typed_before_start;  ///< queued on the terminal before the program starts
+  std::string binary;              ///< empty: dspan_binary()
+};
+
+/// One cell as the terminal emulator shows it.
+struct CellView {
+  std::string text;  ///< UTF-8 of the glyph, " " for an empty cell
+  int foreground = -1;  ///< ANSI colour 0..15, -1 for the default colour
+  int background = -1;
+  bool bold = false;
+  bool reverse = false;
+  bool underline = false;
+};
+
+/// The real program in a pseudo-terminal, its output fed to libvterm.
+class PtySession {
+ public:
+  explicit PtySession(Options options);
+  ~PtySession();  ///< kills the program if it still runs
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  using Duration = std::chrono::milliseconds;
+
+  /// Reads output until `condition` holds; false when `timeout` passes or the program ends first
+  /// without it holding.
+  bool wait_until(const std::function<bool(const PtySession&)>& condition,
+                  Duration timeout = Duration(10000));
+  /// Waits until `text` shows anywhere on the screen.
+  bool wait_for_text(std::string_view text, Duration timeout = Duration(10000));
+  /// Waits until the program waits for a key (its terminal is in raw mode and it is blocked).
+  bool wait_for_key_wait(Duration timeout = Duration(10000));
+
+  void send(std::string_view bytes);
+  void resize(int rows, int columns);
+  void signal(int signal_number);
+
+  /// Row `row` (from 1) as text, trailing blanks removed.
+  std::string row_text(int row) const;
+  /// Every row, each ended by '\n'.
+  std::string screen_text() const;
+  CellView cell(int row, int column) const;
+  std::pair<int, int> cursor() const;  ///< row, column, from 1
+  bool cursor_visible() const;
+
+  /// Waits for the end; the exit status, 128 + signal when killed, -1 on timeout.
+  int wait_exit(Duration timeout = Duration(10000));
+  bool running() const;
+  const std::string& output() const;  ///< every byte the program wrote
+  struct termios terminal_settings() const;  ///< the terminal's settings now
+  pid_t pid() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+/// A run with no terminal at all: standard input from `input`, no controlling terminal.
+struct PlainRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+PlainRun run_without_terminal(const Options& options, std::string_view input);
+
+}  // namespace pty
+
+#endif  // DSPAN_TESTS_PTY_PTY_SESSION_H_
