@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and builds, unpacks and runs the Debian package.
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The installed tree.
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+[ -x "$work/prefix/bin/dspan" ] || fail "bin/dspan not installed"
+[ -f "$work/prefix/share/man/man1/dspan.1.gz" ] || fail "man page not installed"
+"$work/prefix/bin/dspan" >"$work/usage.txt" </dev/null || fail "installed dspan failed"
+grep -q "BelTor DSPAN version920827" "$work/usage.txt" || fail "installed dspan shows no usage"
+
+# The man page renders without a warning.
+warnings=$(groff -man -Tutf8 -ww -z "$source/doc/dspan.1" 2>&1)
+[ -z "$warnings" ] || fail "man page warnings: $warnings"
+for section in NAME SYNOPSIS DESCRIPTION MODES KEYS ENVIRONMENT FILES "EXIT STATUS" EXAMPLES; do
+  grep -q "^\.SH \"\\?$section\"\\?$" "$source/doc/dspan.1" || fail "man page lacks $section"
+done
+man -l "$work/prefix/share/man/man1/dspan.1.gz" 2>/dev/null | grep -q DSPAN_DRIVE_A ||
+  fail "man -l does not render the installed page"
+
+# The Debian package.
+(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null) || fail "cpack failed"
+deb=$(ls "$work"/dspan_*.deb 2>/dev/null | head -1)
+[ -n "$deb" ] || fail "no .deb built"
+info=$(dpkg-deb --info "$deb")
+grep -q "^ Package: dspan$" <<<"$info" || fail "package name"
+grep -q "^ Section: utils$" <<<"$info" || fail "section"
+grep -q "^ Depends: .*libc6" <<<"$info" || fail "dependencies not computed: $info"
+dpkg-deb -x "$deb" "$work/root"
+"$work/root/usr/bin/dspan" >"$work/deb-usage.txt" </dev/null || fail "packaged dspan failed"
+grep -q "/DSPAN: \$End" "$work/deb-usage.txt" || fail "packaged dspan shows no closing message"
+[ -f "$work/root/usr/share/man/man1/dspan.1.gz" ] || fail "package lacks the man page"
