@@ -31,8 +31,8 @@ struct Options {
 
 /// One cell as the terminal emulator shows it.
 struct CellView {
-  std::string text;  ///< UTF-8 of the glyph, " " for an empty cell
-  int foreground = -1;  ///< ANSI colour 0..15, -1 for the default colour
+  std::string text;     ///< UTF-8 of the glyph, " " for an empty cell
+  int foreground = -1;  ///< ANSI colour 0..15 (16..255 indexed, 256 other RGB), -1 the default
   int background = -1;
   bool bold = false;
   bool reverse = false;
@@ -73,7 +73,7 @@ class PtySession {
   /// Waits for the end; the exit status, 128 + signal when killed, -1 on timeout.
   int wait_exit(Duration timeout = Duration(10000));
   bool running() const;
-  const std::string& output() const;  ///< every byte the program wrote
+  const std::string& output() const;         ///< every byte the program wrote
   struct termios terminal_settings() const;  ///< the terminal's settings now
   pid_t pid() const;
 

@@ -41,13 +41,14 @@ LocalTime mtime(const std::string& path);
 std::vector<std::string> list_dir(const std::string& path);
 
 /// Disks 1..n as directories under a temporary directory and a drive root that is a symbolic
-/// link to the disk in the drive; insert() re-points it, as swapping the medium.
+/// link to the disk in the drive; insert() re-points it, as swapping the medium. The drive starts
+/// empty (as after insert(0)).
 class DiskSet {
  public:
   explicit DiskSet(int disks);
   const std::string& drive_root() const { return link_; }  ///< for DSPAN_DRIVE_A
-  std::string disk(int number) const;                       ///< the directory of disk n
-  void insert(int number);                                   ///< 0: no disk in the drive
+  std::string disk(int number) const;  ///< the directory of disk n, made when missing
+  void insert(int number);             ///< 0: no disk in the drive
   int inserted() const { return inserted_; }
 
  private:
