@@ -1,0 +1,201 @@
+#include "table/index_file.h"
+
+#include <algorithm>
+
+#include "console/text_fields.h"
+#include "dos/files.h"
+#include "dos/program_end.h"
+
+namespace {
+
+std::string_view trim_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+/// Reads a right-aligned number column: blanks, an optional minus, digits. All blanks read 0.
+std::optional<std::int64_t> parse_number_column(std::string_view column) {
+  std::size_t at = column.find_first_not_of(' ');
+  if (at == std::string_view::npos)
+    return 0;
+  bool negative = false;
+  if (column[at] == '-') {
+    negative = true;
+    ++at;
+  }
+  if (at == column.size())
+    return std::nullopt;
+  std::int64_t value = 0;
+  for (; at < column.size(); ++at) {
+    const char c = column[at];
+    if (c < '0' || c > '9')
+      return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return negative ? -value : value;
+}
+
+/// A name read from a disk must stay a plain name in the destination directory.
+bool is_plain_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..")
+    return false;
+  return name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+}
+
+/// The 43 characters of line `number` (from 1) of `content`, or nothing when the line is damaged.
+std::optional<IndexLine> checked_line(std::string_view content, std::size_t number) {
+  const std::size_t offset = (number - 1) * index_line_bytes;
+  if (offset >= content.size())
+    return std::nullopt;
+  const std::string_view bytes = content.substr(offset, index_line_bytes);
+  if (bytes.size() != index_line_bytes || bytes[43] != '\r' || bytes[44] != '\n')
+    return std::nullopt;
+  std::optional<IndexLine> line = parse_index_line(bytes.substr(0, index_line_length));
+  // A disk below 1 would make the entry look outdated or superseded without any gathered file.
+  if (line && line->disk < 1)
+    return std::nullopt;
+  return line;
+}
+
+FileRecord old_entry(const IndexLine& line) {
+  FileRecord record = listed_record(line.name);
+  record.month = static_cast<std::int16_t>(line.month);
+  record.day = static_cast<std::int16_t>(line.day);
+  record.year = static_cast<std::int16_t>(line.year);
+  record.hour = static_cast<std::int16_t>(line.hour);
+  record.minute = static_cast<std::int16_t>(line.minute);
+  record.size = line.size;
+  record.disk = static_cast<std::int16_t>(line.disk);
+  return record;
+}
+
+}  // namespace
+
+std::string index_path(std::string_view destination) {
+  std::string path(destination);
+  path += '\\';
+  path += index_file_name;
+  return path;
+}
+
+std::string name_field(std::string_view name) {
+  name = name.substr(0, name.find('\0'));
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
+    name.remove_prefix(2);
+  const std::size_t separator = name.find_last_of("\\/");
+  if (separator != std::string_view::npos)
+    name.remove_prefix(separator + 1);
+  const std::size_t dot = name.rfind('.');
+  const std::string_view base = name.substr(0, std::min(dot, name.size()));
+  const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot);
+
+  std::string field(12, ' ');
+  const std::string_view shown_base = base.substr(0, 8);
+  std::copy(shown_base.begin(), shown_base.end(), field.begin() + (8 - shown_base.size()));
+  const std::string_view shown_extension = extension.substr(0, 4);
+  std::copy(shown_extension.begin(), shown_extension.end(), field.begin() + 8);
+  return field;
+}
+
+std::string format_index_line(std::string_view name, int month, int day, int year, int hour,
+                              int minute, std::int64_t size, int disk) {
+  std::string line = " " + name_field(name);
+  line += ' ' + number_field(month, 2) + '-' + number_field(day, 2) + '-' + number_field(year, 4);
+  line += ' ' + number_field(hour, 2) + ':' + number_field(minute, 2);
+  line += ' ' + number_field(size, 8) + ' ' + number_field(disk, 3);
+  return line;
+}
+
+std::string format_listing_line(std::string_view name, int month, int day, int year,
+                                std::int64_t size, int disk) {
+  std::string line = name_field(name);
+  line += ' ' + number_field(month, 2) + '-' + number_field(day, 2) + '-' + number_field(year, 4);
+  line += ' ' + number_field(size, 8) + ' ' + number_field(disk, 3);
+  return line;
+}
+
+std::optional<IndexLine> parse_index_line(std::string_view line) {
+  if (line.size() != index_line_length)
+    return std::nullopt;
+  IndexLine parsed;
+  parsed.name = std::string(trim_blanks(line.substr(1, 12)));
+  if (!is_plain_name(parsed.name))
+    return std::nullopt;
+  // Columns from 1 as the line lays them out; the separators between them are not looked at.
+  struct Column {
+    std::size_t first;
+    std::size_t width;
+    std::int64_t* value;
+  };
+  std::int64_t month, day, year, hour, minute, size, disk;
+  const std::array<Column, 7> columns = {{{15, 2, &month},
+                                          {18, 2, &day},
+                                          {21, 4, &year},
+                                          {26, 2, &hour},
+                                          {29, 2, &minute},
+                                          {32, 8, &size},
+                                          {41, 3, &disk}}};
+  for (const Column& column : columns) {
+    const std::optional<std::int64_t> value =
+        parse_number_column(line.substr(column.first - 1, column.width));
+    if (!value)
+      return std::nullopt;
+    *column.value = *value;
+  }
+  parsed.month = static_cast<int>(month);
+  parsed.day = static_cast<int>(day);
+  parsed.year = static_cast<int>(year);
+  parsed.hour = static_cast<int>(hour);
+  parsed.minute = static_cast<int>(minute);
+  parsed.size = static_cast<std::int32_t>(size);
+  parsed.disk = static_cast<int>(disk);
+  return parsed;
+}
+
+OldIndex read_old_index(std::string_view path, std::size_t lines) {
+  OldIndex old;
+  old.entries = create_table(lines);
+  std::string content;
+  if (dos::read_whole_file(path, content) != 0)
+    dos::end_with_error_report("dspan: cannot read the index " + std::string(path));
+  // Every line is checked before the index leaves the disk: a damaged one must not cost the set
+  // its only table of contents, nor lead to a deletion or a rename.
+  for (std::size_t number = 1; number <= lines; ++number) {
+    const std::optional<IndexLine> line = checked_line(content, number);
+    if (!line)
+      dos::end_with_error_report("dspan: damaged index " + std::string(path) + ", line " +
+                                 std::to_string(number));
+    old.entries[number - 1] = old_entry(*line);
+  }
+  if (dos::delete_file(path) != 0)
+    dos::end_with_error_report("dspan: cannot delete the index " + std::string(path));
+  old.last_disk = old.entries.back().disk;
+  return old;
+}
+
+IndexTotals write_index(std::string_view destination, const FileTable& table) {
+  const std::string path = index_path(destination);
+  IndexTotals totals;
+  std::string content;
+  for (const FileRecord& record : table) {
+    if (record.size == 0)
+      continue;
+    content += format_index_line(significant_name(record), record.month, record.day, record.year,
+                                 record.hour, record.minute, record.size, record.disk);
+    content += "\r\n";
+    ++totals.files;
+    totals.bytes += record.size;
+  }
+  dos::OutputFile file;
+  if (!file.open(path))
+    dos::end_with_error_report("dspan: cannot create the index " + path);
+  if (!file.write(content))
+    dos::end_with_error_report("dspan: cannot write the index " + path);
+  if (!file.close())
+    dos::end_with_error_report("dspan: cannot close the index " + path);
+  return totals;
+}

@@ -1,0 +1,299 @@
+#include "table/index_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "dos/program_end.h"
+#include "pty/temp_tree.h"
+
+namespace {
+
+dos::ProgramEnd end_of(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const dos::ProgramEnd& end) {
+    return end;
+  }
+  ADD_FAILURE() << "the run went on";
+  return {dos::ProgramEnd::Kind::plain_exit, "", -1};
+}
+
+void expect_error_report(const dos::ProgramEnd& end) {
+  EXPECT_EQ(end.kind, dos::ProgramEnd::Kind::error_report);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_EQ(end.text.rfind("dspan: ", 0), 0u) << end.text;
+}
+
+FileRecord record_of(std::string_view path, std::int32_t size, int disk) {
+  FileRecord record = gathered_record(path);
+  record.month = 12;
+  record.day = 1;
+  record.year = 1992;
+  record.hour = 23;
+  record.minute = 59;
+  record.size = size;
+  record.disk = static_cast<std::int16_t>(disk);
+  return record;
+}
+
+// The MAIN.C example: 512 bytes, 1 December 1992 at 23:59, on disk 12.
+const std::string main_c_line =
+    " "
+    "    MAIN.C  "
+    " "
+    "12- 1-1992"
+    " "
+    "23:59"
+    " "
+    "     512"
+    " "
+    " 12";
+
+TEST(NameFieldTest, PutsTheDotOfTheExtensionInColumnNine) {
+  const struct {
+    std::string_view name, field;
+  } cases[] = {
+      {"COMMAND.COM", " COMMAND.COM"},
+      {"MAIN.C", "    MAIN.C  "},
+      {"A.BC", "       A.BC "},
+      {"README", "  README    "},
+      {"C:\\TEMP\\AUTOEXEC.BAT", "AUTOEXEC.BAT"},
+      {"..\\SRC\\MAIN.C", "    MAIN.C  "},
+      {"c:x/y/LIST.DOC", "    LIST.DOC"},
+      {"LONGERNAME.TEXT", "LONGERNA.TEX"},
+      {"A.B.C", "     A.B.C  "},
+      {"", "            "},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(name_field(c.name), c.field) << c.name;
+}
+
+TEST(IndexLineTest, FormatsTheMainCExample) {
+  EXPECT_EQ(main_c_line.size(), index_line_length);
+  EXPECT_EQ(format_index_line("MAIN.C", 12, 1, 1992, 23, 59, 512, 12), main_c_line);
+  EXPECT_EQ(format_index_line("C:\\SRC\\MAIN.C", 12, 1, 1992, 23, 59, 512, 12), main_c_line);
+  EXPECT_EQ(format_listing_line("MAIN.C", 12, 1, 1992, 512, 12),
+            "    MAIN.C   12- 1-1992      512  12");
+}
+
+TEST(IndexLineTest, NumberColumnsAreBlankFilledOrAsterisks) {
+  const struct {
+    int hour, minute;
+    std::int64_t size;
+    int disk;
+    std::string_view time, size_and_disk;
+  } cases[] = {
+      {9, 5, 1, 1, " 9: 5", "       1   1"},
+      {5, 0, 99'999'999, 999, " 5: 0", "99999999 999"},
+      {0, 0, 100'000'000, 1000, " 0: 0", "******** ***"},
+      {10, 30, 123'456'789, -5, "10:30", "********  -5"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = format_index_line("A", 1, 2, 1993, c.hour, c.minute, c.size, c.disk);
+    ASSERT_EQ(line.size(), index_line_length);
+    EXPECT_EQ(line.substr(25, 5), c.time);
+    EXPECT_EQ(line.substr(31, 12), c.size_and_disk);
+    const std::string listing = format_listing_line("A", 1, 2, 1993, c.size, c.disk);
+    ASSERT_EQ(listing.size(), 36u);
+    EXPECT_EQ(listing.substr(24), c.size_and_disk);
+  }
+}
+
+TEST(ParseIndexLineTest, ReadsTheColumnsWhateverTheSeparators) {
+  std::string line = main_c_line;
+  const std::string_view separators[] = {"--:", "//.", "xyz", "   "};
+  for (std::string_view separator : separators) {
+    line[16] = separator[0];
+    line[19] = separator[1];
+    line[27] = separator[2];
+    line[0] = line[13] = line[24] = line[30] = line[39] = separator[2];
+    const std::optional<IndexLine> parsed = parse_index_line(line);
+    ASSERT_TRUE(parsed) << line;
+    EXPECT_EQ(parsed->name, "MAIN.C");
+    EXPECT_EQ(parsed->month, 12);
+    EXPECT_EQ(parsed->day, 1);
+    EXPECT_EQ(parsed->year, 1992);
+    EXPECT_EQ(parsed->hour, 23);
+    EXPECT_EQ(parsed->minute, 59);
+    EXPECT_EQ(parsed->size, 512);
+    EXPECT_EQ(parsed->disk, 12);
+  }
+}
+
+TEST(ParseIndexLineTest, BlankColumnsReadZeroAndMinusIsKept) {
+  std::string line = main_c_line;
+  line.replace(14, 2, "  ");  // month
+  line.replace(31, 8, "    -512");
+  const std::optional<IndexLine> parsed = parse_index_line(line);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(parsed->month, 0);
+  EXPECT_EQ(parsed->size, -512);
+}
+
+TEST(ParseIndexLineTest, RefusesDamagedLines) {
+  const struct {
+    std::size_t column;  // from 1
+    std::string_view text;
+  } damage[] = {
+      {15, "1a"},
+      {18, "+1"},
+      {21, "19 2"},
+      {26, "2-"},
+      {29, " -"},
+      {32, "     5x2"},
+      {32, "--   512"},
+      {41, " 1."},
+      {41, std::string_view("\0 1", 3)},
+      {2, "    A\\B.C   "},
+      {2, "    A/B.C   "},
+      {2, "   C:AB.C   "},
+      {2, "     ..     "},
+      {2, "      .     "},
+      {2, "            "},
+      {2, std::string_view("A\0B         ", 12)},
+  };
+  for (const auto& d : damage) {
+    std::string line = main_c_line;
+    line.replace(d.column - 1, d.text.size(), d.text);
+    EXPECT_FALSE(parse_index_line(line)) << line;
+  }
+  EXPECT_FALSE(parse_index_line(main_c_line.substr(0, 42)));
+  EXPECT_FALSE(parse_index_line(main_c_line + " "));
+}
+
+/// Drive A is a temporary directory for the test.
+class IndexFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ::setenv("DSPAN_DRIVE_A", disk_.path().c_str(), 1); }
+  void TearDown() override { ::unsetenv("DSPAN_DRIVE_A"); }
+
+  std::string host_index() const { return disk_ / "DSPAN.$$$"; }
+
+  pty::TempDir disk_;
+};
+
+TEST_F(IndexFileTest, WrittenNamesReadBackUnchanged) {
+  const FileTable table = {record_of("C:\\SRC\\MAIN.C", 512, 1), record_of("A.BC", 7, 1),
+                           record_of("..\\DOS\\COMMAND.COM", 47845, 2),
+                           record_of("A:README", 99'999'999, 3)};
+  const IndexTotals totals = write_index("A:", table);
+  EXPECT_EQ(totals.files, 4);
+  EXPECT_EQ(totals.bytes, 512 + 7 + 47845 + 99'999'999);
+  const std::string written = pty::read_file(host_index());
+  ASSERT_EQ(written.size(), 4 * index_line_bytes);
+  EXPECT_EQ(written.substr(0, 45), main_c_line.substr(0, 39) + "   1\r\n");
+
+  const OldIndex old = read_old_index("A:\\DSPAN.$$$", 4);
+  EXPECT_FALSE(pty::file_exists(host_index()));
+  EXPECT_EQ(old.last_disk, 3);
+  const std::string_view names[] = {"MAIN.C", "A.BC", "COMMAND.COM", "README"};
+  ASSERT_EQ(old.entries.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const FileRecord& entry = old.entries[i];
+    EXPECT_EQ(std::string(entry.name.data(), 64),
+              std::string(names[i]) + std::string(64 - names[i].size(), ' '));
+    EXPECT_EQ(entry.month, 12);
+    EXPECT_EQ(entry.day, 1);
+    EXPECT_EQ(entry.year, 1992);
+    EXPECT_EQ(entry.hour, 23);
+    EXPECT_EQ(entry.minute, 59);
+    EXPECT_EQ(entry.size, table[i].size);
+    EXPECT_EQ(entry.disk, table[i].disk);
+  }
+
+  // Old entries written back give the very same lines.
+  write_index("A:", old.entries);
+  EXPECT_EQ(pty::read_file(host_index()), written);
+}
+
+TEST_F(IndexFileTest, BytesAfterTheLastWholeLineAreNeverRead) {
+  const std::string two_lines = main_c_line + "\r\n" + main_c_line + "\r\n";
+  for (std::size_t extra : {1u, 44u}) {
+    pty::write_file(host_index(), two_lines + std::string(extra, '\x1a'));
+    const OldIndex old = read_old_index("A:\\DSPAN.$$$", (two_lines.size() + extra) / 45);
+    EXPECT_EQ(old.entries.size(), 2u) << extra;
+    EXPECT_FALSE(pty::file_exists(host_index()));
+  }
+}
+
+TEST_F(IndexFileTest, DamagedIndexStopsTheRunAndStaysOnTheDisk) {
+  const std::string good = main_c_line + "\r\n";
+  const std::string damaged_lines[] = {
+      main_c_line + "\n\r",
+      main_c_line + " \n",
+      main_c_line.substr(0, 42) + "\r\n" + " ",
+      std::string(main_c_line).replace(31, 8, "   5 1 2") + "\r\n",
+      std::string(main_c_line).replace(1, 12, "      ..    ") + "\r\n",
+      std::string(main_c_line).replace(1, 12, "  ..\\CONFIG ") + "\r\n",
+      std::string(main_c_line).replace(1, 12, "            ") + "\r\n",
+      std::string(main_c_line).replace(40, 3, "  0") + "\r\n",
+      std::string(main_c_line).replace(40, 3, " -2") + "\r\n",
+  };
+  for (const std::string& damaged : damaged_lines) {
+    const std::string content = good + damaged + good;
+    pty::write_file(host_index(), content);
+    const dos::ProgramEnd end = end_of([&] { read_old_index("A:\\DSPAN.$$$", 3); });
+    expect_error_report(end);
+    EXPECT_NE(end.text.find("A:\\DSPAN.$$$"), std::string::npos) << end.text;
+    EXPECT_NE(end.text.find("line 2"), std::string::npos) << end.text;
+    EXPECT_EQ(pty::read_file(host_index()), content);
+  }
+}
+
+TEST_F(IndexFileTest, IndexShorterThanItsLinesStopsTheRun) {
+  pty::write_file(host_index(), main_c_line + "\r\n");
+  expect_error_report(end_of([] { read_old_index("A:\\DSPAN.$$$", 2); }));
+  EXPECT_TRUE(pty::file_exists(host_index()));
+}
+
+TEST_F(IndexFileTest, MissingOrUndeletableIndexStopsTheRun) {
+  expect_error_report(end_of([] { read_old_index("A:\\DSPAN.$$$", 1); }));
+
+  pty::write_file(host_index(), main_c_line + "\r\n");
+  ASSERT_EQ(::chmod(host_index().c_str(), 0444), 0);
+  expect_error_report(end_of([] { read_old_index("A:\\DSPAN.$$$", 1); }));
+  EXPECT_TRUE(pty::file_exists(host_index()));
+}
+
+TEST_F(IndexFileTest, RewrittenIndexHoldsExactlyTheNewLines) {
+  pty::write_file(host_index(), std::string(10 * index_line_bytes, 'x'));
+  FileTable table = {record_of("MAIN.C", 512, 12), record_of("GONE.TXT", 0, 12),
+                     record_of("B.TXT", 100, 13), record_of("GONE2.TXT", 0, 13)};
+  const IndexTotals totals = write_index("A:", table);
+  EXPECT_EQ(totals.files, 2);
+  EXPECT_EQ(totals.bytes, 612);
+  const std::string written = pty::read_file(host_index());
+  EXPECT_EQ(written.size(), 2 * index_line_bytes);
+  EXPECT_EQ(written.substr(0, 45), main_c_line + "\r\n");
+  EXPECT_EQ(written.find("GONE"), std::string::npos);
+}
+
+TEST_F(IndexFileTest, IndexGoesIntoTheDestinationDirectory) {
+  std::filesystem::create_directory(disk_ / "TEMP");
+  EXPECT_EQ(index_path("A:\\TEMP"), "A:\\TEMP\\DSPAN.$$$");
+  EXPECT_EQ(index_path("A:"), "A:\\DSPAN.$$$");
+  write_index("A:\\TEMP", {record_of("MAIN.C", 512, 12)});
+  EXPECT_EQ(pty::read_file(disk_ / "TEMP/DSPAN.$$$"), main_c_line + "\r\n");
+}
+
+TEST_F(IndexFileTest, LinkAtTheIndexPathIsNotWrittenThrough) {
+  pty::TempDir elsewhere;
+  pty::write_file(elsewhere / "precious", "keep me");
+  ASSERT_EQ(::symlink((elsewhere / "precious").c_str(), host_index().c_str()), 0);
+  write_index("A:", {record_of("MAIN.C", 512, 12)});
+  EXPECT_EQ(pty::read_file(elsewhere / "precious"), "keep me");
+  EXPECT_EQ(pty::read_file(host_index()), main_c_line + "\r\n");
+}
+
+TEST_F(IndexFileTest, IndexThatCannotBeCreatedStopsTheRun) {
+  ::unsetenv("DSPAN_DRIVE_B");
+  expect_error_report(end_of([] { write_index("B:", {record_of("MAIN.C", 512, 12)}); }));
+}
+
+}  // namespace
