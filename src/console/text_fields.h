@@ -12,4 +12,11 @@ std::string number_field(std::int64_t value, int width);
 /// `text` padded with blanks to `width` characters (never cut).
 std::string padded(std::string_view text, int width);
 
+/// The most characters a window message can show: the window looks at 256 and needs an end.
+inline constexpr std::size_t window_message_limit = 255;
+
+/// `text` cut to its first 255 characters, so that a composed message (a long path, say) is
+/// shown in part rather than not at all.
+std::string_view window_message_part(std::string_view text);
+
 #endif  // DSPAN_CONSOLE_TEXT_FIELDS_H_

@@ -1,0 +1,85 @@
+#include "console/prompt.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/frame_pieces.h"
+#include "console/text_fields.h"
+#include "dos/keyboard.h"
+#include "dos/program_end.h"
+#include "dos/text_screen.h"
+
+namespace {
+
+constexpr int page = 0;
+constexpr int line_width = 38;
+constexpr int first_box_row = 20;
+constexpr int box_text_row_limit = 24;  // four text rows at most: 20 to 23
+constexpr int last_screen_row = 25;
+constexpr std::string_view continue_text = "...Press any key to continue...";
+
+void put_piece(const Window& window, int row, const FramePiece& piece, std::uint8_t attribute) {
+  dos::screen_put_text(page, row, window.left_column, attribute, piece_text(piece), window_width);
+}
+
+void put_box_text(const Window& window, int row, std::string_view text) {
+  dos::screen_put_text(page, row, window.left_column + 1, window.prompt, text,
+                       static_cast<int>(text.size()));
+}
+
+/// Draws the text rows, the continue line and the bottom border from row 20 down.
+void draw_box(const Window& window, std::string_view text) {
+  int length = window_text_length(text);
+  std::string_view rest = text.substr(0, static_cast<std::size_t>(std::max(length, 0)));
+  int row = first_box_row;
+  if (length != 0) {
+    do {
+      const int shown = std::min(line_width, length);
+      put_piece(window, row, side_row, window.frame);
+      if (shown > 0) {
+        put_box_text(window, row, rest.substr(0, static_cast<std::size_t>(shown)));
+        rest.remove_prefix(static_cast<std::size_t>(shown));
+      }
+      length -= shown;
+      ++row;
+    } while (length > 0 && row < box_text_row_limit);
+  }
+  put_piece(window, row, side_row, window.frame);
+  put_piece(window, row + 1, bottom_border, window.frame);
+  put_box_text(window, row, continue_text);
+}
+
+void erase_box(const Window& window) {
+  for (int row = first_box_row; row <= last_screen_row; ++row) {
+    put_piece(window, row, blank_row, window.background);
+  }
+}
+
+std::string disk_request(int disk) {
+  return "Please insert disk " + number_field(disk, 3);
+}
+
+}  // namespace
+
+int window_prompt(Window& window, std::string_view text) {
+  draw_box(window, text);
+  dos::screen_show();
+  int key = 0;
+  int extended = 0;
+  dos::key_read(key, extended);
+  erase_box(window);
+  dos::screen_set_cursor(page, first_box_row, 1);
+  dos::screen_show();
+  return key;
+}
+
+void ask_for_disk(Window& window, int disk) {
+  if (window_prompt(window, disk_request(disk)) == escape_key) {
+    dos::end_with_closing_message("/DSPAN: User invoked abort");
+  }
+}
+
+int ask_for_disk_or_end(Window& window, int disk) {
+  return window_prompt(window,
+                       padded(disk_request(disk), line_width) + "Press <ESCAPE> to end, or");
+}
