@@ -1,6 +1,8 @@
 #ifndef DSPAN_DRIVER_COMMAND_LINE_H_
 #define DSPAN_DRIVER_COMMAND_LINE_H_
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "driver/session_state.h"
@@ -12,6 +14,9 @@ std::string_view usage_text();
 
 /// The hidden message, unscrambled.
 std::string hidden_message();
+
+/// The hidden message as the program holds it: every byte combined with one fixed byte.
+std::span<const unsigned char> hidden_message_stored();
 
 /// Reads the command line in `state.arguments` and runs the mode it selects. Ends the run.
 [[noreturn]] void run_command_line(SessionState& state);
