@@ -1,7 +1,82 @@
 #include "logmode/log_mode.h"
 
-#include "dos/program_end.h"
+#include <string>
+#include <vector>
 
-void run_log_mode(std::string_view, Window&) {
-  dos::end_with_error_report("dspan: mode L is not built yet");
+#include "console/prompt.h"
+#include "console/text_fields.h"
+#include "dos/console_output.h"
+#include "dos/files.h"
+#include "dos/find.h"
+#include "dos/program_end.h"
+#include "logmode/log_entry.h"
+#include "table/index_file.h"
+
+namespace {
+
+constexpr int window_line = 38;
+
+void show_opening(Window& window) {
+  const std::string text = padded("LOG mode selected", window_line) +
+                           padded(" This mode will ask for disks to be", window_line) +
+                           padded(" read and will recreate a DSPAN.$$$", window_line) +
+                           " file on the last disk";
+  window_message(window, text);
+  window_message(window, "");
+}
+
+/// Lists the disk now in the drive as disk `disk`: its index lines go to `log`, in the order the
+/// search returns the files.
+void read_disk(const std::string& search_path, int disk, std::vector<std::string>& log,
+               Window& window) {
+  dos::FindRecord found;
+  for (int result = dos::find_first(search_path, search_path.size(), found); result == 0;
+       result = dos::find_next(found)) {
+    LogEntry entry = log_entry(found, disk);
+    switch (entry.kind) {
+      case LogEntry::Kind::skipped:
+        break;
+      case LogEntry::Kind::listed:
+        log.push_back(std::move(entry.index_line));
+        window_message(window, entry.window_text);
+        break;
+      case LogEntry::Kind::left_out:
+        window_message(window, entry.window_text);
+        dos::error_line(entry.report);
+        break;
+    }
+  }
+}
+
+/// Writes `log` as the index on the disk in the drive. With no line the file is only opened and
+/// closed: a missing index is created empty, an existing one is left as it was.
+void write_log_index(std::string_view destination, const std::vector<std::string>& log) {
+  const std::string path = index_path(destination);
+  dos::OutputFile index;
+  if (!index.open(path)) {
+    dos::end_with_error_report("dspan: cannot create the index " + path);
+  }
+  for (const std::string& line : log) {
+    if (!index.write(line + "\r\n")) {
+      dos::end_with_error_report("dspan: cannot write the index " + path +
+                                 " (disk full or write-protected)");
+    }
+  }
+  if (!index.close()) {
+    dos::end_with_error_report("dspan: cannot close the index " + path);
+  }
+}
+
+}  // namespace
+
+void run_log_mode(std::string_view destination, Window& window) {
+  show_opening(window);
+  // The lines wait here: the disk that takes the index is known only at Escape.
+  std::vector<std::string> log;
+  const std::string search_path = std::string(destination) + "\\*.*";
+  for (int disk = 1; ask_for_disk_or_end(window, disk) != escape_key; ++disk) {
+    read_disk(search_path, disk, log, window);
+  }
+  write_log_index(destination, log);
+  dos::end_with_closing_message("/DSPAN: $END");
 }

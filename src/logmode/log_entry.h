@@ -1,0 +1,37 @@
+#ifndef DSPAN_LOGMODE_LOG_ENTRY_H_
+#define DSPAN_LOGMODE_LOG_ENTRY_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dos/find.h"
+
+/// The highest disk number the index's 3-column disk field can hold.
+inline constexpr int max_listed_disk = 999;
+
+/// The smallest size the index's 8-column size field cannot hold.
+inline constexpr std::uint32_t unlisted_size = 100'000'000;
+
+/// Why the index cannot list the file `name` of `size` bytes on disk `disk`: a name the
+/// 12-column name field would not give back unchanged, a size or a disk number too wide for its
+/// columns. Empty when the file can be listed.
+std::string_view unlisted_reason(std::string_view name, std::uint32_t size, int disk);
+
+/// What log mode does with one directory entry.
+struct LogEntry {
+  enum class Kind {
+    skipped,   ///< a directory, a volume label, an empty file or the set's index
+    listed,    ///< a line for the index and one for the window
+    left_out,  ///< a file the index cannot list
+  };
+  Kind kind = Kind::skipped;
+  std::string index_line;   ///< listed: the 43 characters of its index line
+  std::string window_text;  ///< listed: its listing line; left out: the window message
+  std::string report;       ///< left out: the line for standard error
+};
+
+/// The entry `found` of a search on disk `disk`, as log mode treats it.
+LogEntry log_entry(const dos::FindRecord& found, int disk);
+
+#endif  // DSPAN_LOGMODE_LOG_ENTRY_H_

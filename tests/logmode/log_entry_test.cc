@@ -1,0 +1,147 @@
+#include "logmode/log_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "dos/dates.h"
+#include "dos/find.h"
+#include "table/index_file.h"
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+dos::FindRecord found(std::string name, std::uint32_t size, std::uint8_t attribute = 0x20) {
+  dos::FindRecord record;
+  record.name = std::move(name);
+  record.size = size;
+  record.attribute = attribute;
+  record.date = dos::pack_date(1992, 12, 1);
+  record.time = dos::pack_time(23, 59, 58);
+  return record;
+}
+
+struct ReasonCase {
+  std::string_view name;
+  std::uint32_t size;
+  int disk;
+  std::string_view reason;  // empty: listable
+};
+
+constexpr ReasonCase reason_cases[] = {
+    {"README", 100, 1, ""},
+    {"COMMAND.COM", 100, 1, ""},
+    {"ABCDEFGH.TXT", 100, 1, ""},
+    {"A.BC", 1, 1, ""},
+    {"A.B.C", 1, 1, ""},
+    {"a b.c", 1, 1, ""},
+    {"NOEXT.", 1, 1, ""},
+    {".AB", 1, 1, ""},
+    {"dspan.$$$", 1, 1, ""},
+    {"ABCDEFGHI.TXT", 100, 1, "a base name over 8 characters"},
+    {"LONGFILENAME", 100, 1, "a base name over 8 characters"},
+    {"A.TEXT", 100, 1, "an extension over 3 characters"},
+    {".profile", 100, 1, "an extension over 3 characters"},
+    {" A.TXT", 100, 1, "a name with a leading or trailing blank"},
+    {"A.TXT ", 100, 1, "a name with a leading or trailing blank"},
+    {"A\\B.TXT", 100, 1, "a name with \\, / or :"},
+    {"C:X", 100, 1, "a name with \\, / or :"},
+    // The index is read in 45-byte lines, so a line feed in a name does not break it.
+    {"A\nB", 100, 1, ""},
+    {"BIG.DAT", 99'999'999, 1, ""},
+    {"BIG.DAT", 100'000'000, 1, "100,000,000 bytes or more"},
+    {"BIG.DAT", 4'294'967'295u, 1, "100,000,000 bytes or more"},
+    {"LATE.TXT", 1, 999, ""},
+    {"LATE.TXT", 1, 1000, "a disk number over 999"},
+};
+
+TEST(UnlistedReason, NamesSizesAndDisksTheIndexCannotHold) {
+  for (const ReasonCase& c : reason_cases) {
+    EXPECT_EQ(unlisted_reason(c.name, c.size, c.disk), c.reason) << "name: " << c.name;
+  }
+}
+
+TEST(UnlistedReason, EveryListableNameComesBackFromTheNameField) {
+  for (const ReasonCase& c : reason_cases) {
+    const bool listable_name = unlisted_reason(c.name, 1, 1).empty();
+    EXPECT_EQ(listable_name, trimmed(name_field(c.name)) == c.name) << "name: " << c.name;
+  }
+}
+
+struct KindCase {
+  std::string_view name;
+  std::uint32_t size;
+  std::uint8_t attribute;
+  LogEntry::Kind kind;
+};
+
+constexpr KindCase kind_cases[] = {
+    {"MAIN.C", 512, dos::attribute::archive, LogEntry::Kind::listed},
+    {".HID", 5, dos::attribute::archive | dos::attribute::hidden, LogEntry::Kind::listed},
+    {"RO.TXT", 5, dos::attribute::archive | dos::attribute::read_only, LogEntry::Kind::listed},
+    {"SYS.BIN", 5, dos::attribute::system, LogEntry::Kind::listed},
+    {"EMPTY.TXT", 0, dos::attribute::archive, LogEntry::Kind::skipped},
+    {"SUB", 4096, dos::attribute::directory, LogEntry::Kind::skipped},
+    {"..", 4096, dos::attribute::directory, LogEntry::Kind::skipped},
+    {"LABEL", 10, dos::attribute::volume_label, LogEntry::Kind::skipped},
+    {"DSPAN.$$$", 90, dos::attribute::archive, LogEntry::Kind::skipped},
+    {"DSPAN.$$X", 90, dos::attribute::archive, LogEntry::Kind::listed},
+    {"XDSPAN.$$$", 90, dos::attribute::archive, LogEntry::Kind::listed},
+    {"DSPAN", 90, dos::attribute::archive, LogEntry::Kind::listed},
+    {"dspan.$$$", 90, dos::attribute::archive, LogEntry::Kind::listed},
+    {"TOOLONGNAME.TXT", 90, dos::attribute::archive, LogEntry::Kind::left_out},
+    {"HUGE.ISO", 100'000'000, dos::attribute::archive, LogEntry::Kind::left_out},
+};
+
+TEST(LogEntry, WhichEntriesTheIndexGets) {
+  for (const KindCase& c : kind_cases) {
+    const LogEntry entry = log_entry(found(std::string(c.name), c.size, c.attribute), 3);
+    EXPECT_EQ(entry.kind, c.kind) << "name: " << c.name;
+    EXPECT_EQ(entry.index_line.empty(), c.kind != LogEntry::Kind::listed) << "name: " << c.name;
+  }
+}
+
+TEST(LogEntry, ListedFileGivesItsIndexAndListingLines) {
+  const LogEntry entry = log_entry(found("MAIN.C", 512), 12);
+  ASSERT_EQ(entry.kind, LogEntry::Kind::listed);
+  // The seconds of the directory entry are dropped.
+  EXPECT_EQ(entry.index_line, "     MAIN.C   12- 1-1992 23:59      512  12");
+  EXPECT_EQ(entry.index_line.size(), index_line_length);
+  EXPECT_EQ(entry.window_text, "    MAIN.C   12- 1-1992      512  12");
+  EXPECT_TRUE(entry.report.empty());
+}
+
+TEST(LogEntry, LeftOutFileIsNamedInWindowAndReport) {
+  const LogEntry entry = log_entry(found("TOOLONGNAME.TXT", 90), 2);
+  ASSERT_EQ(entry.kind, LogEntry::Kind::left_out);
+  EXPECT_EQ(entry.window_text,
+            "Left out, a base name over 8 characters:" + std::string(36, ' ') + "TOOLONGNAME.TXT");
+  EXPECT_EQ(entry.report,
+            "dspan: left out TOOLONGNAME.TXT on disk 2: a base name over 8 characters");
+}
+
+TEST(LogEntry, LeftOutMessageFitsTheWindowAndReportHoldsNoControlByte) {
+  const std::string names[] = {std::string(250, 'N') + ".TXT", "\x1b]0;owned\x07LONG.TXT",
+                               "A\nB\x7f.TEXT"};
+  for (const std::string& name : names) {
+    const LogEntry entry = log_entry(found(name, 10), 1);
+    ASSERT_EQ(entry.kind, LogEntry::Kind::left_out) << name;
+    EXPECT_LE(entry.window_text.size(), 255u);
+    // The name starts a window line of its own.
+    EXPECT_EQ(entry.window_text.find(name.substr(0, 4)) % 38, 0u) << entry.window_text;
+    EXPECT_TRUE(std::none_of(entry.report.begin(), entry.report.end(), [](char ch) {
+      return static_cast<unsigned char>(ch) < 32 || ch == 0x7f;
+    })) << entry.report;
+  }
+}
+
+}  // namespace
