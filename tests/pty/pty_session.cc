@@ -403,6 +403,13 @@ std::string PtySession::row_text(int row) const {
   return text;
 }
 
+std::string PtySession::text_at(int row, int column, int length) const {
+  std::string text;
+  for (int i = 0; i < length; ++i)
+    text += impl_->cell_text(row, column + i);
+  return text;
+}
+
 std::string PtySession::screen_text() const {
   int rows = 0;
   int columns = 0;
@@ -463,6 +470,12 @@ struct termios PtySession::terminal_settings() const {
 
 pid_t PtySession::pid() const {
   return impl_->child;
+}
+
+bool same_terminal_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+         ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
 }
 
 namespace {

@@ -64,6 +64,8 @@ class PtySession {
 
   /// Row `row` (from 1) as text, trailing blanks removed.
   std::string row_text(int row) const;
+  /// The `length` cells from (`row`, `column`) as text, blanks kept.
+  std::string text_at(int row, int column, int length) const;
   /// Every row, each ended by '\n'.
   std::string screen_text() const;
   CellView cell(int row, int column) const;
@@ -81,6 +83,9 @@ class PtySession {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+/// Whether two terminal settings agree in every mode flag and control character.
+bool same_terminal_settings(const struct termios& a, const struct termios& b);
 
 /// A run with no terminal at all: standard input from `input`, no controlling terminal.
 struct PlainRun {

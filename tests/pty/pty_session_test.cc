@@ -123,6 +123,7 @@ TEST(PtySession, CellTextIsUtf8AndEmptyCellsAreBlank) {
   EXPECT_EQ(session.cell(1, 3).text, "x");
   EXPECT_EQ(session.cell(1, 4).text, " ");
   EXPECT_EQ(session.row_text(1), "╔═x");
+  EXPECT_EQ(session.text_at(1, 2, 4), "═x  ");
 }
 
 TEST(PtySession, CursorPositionAndVisibility) {
@@ -196,6 +197,28 @@ TEST(PtySession, TerminalSettingsAreReadableAfterTheEnd) {
   ASSERT_EQ(session.wait_exit(), 0);
   termios after = session.terminal_settings();
   EXPECT_EQ(after.c_lflag & (ECHO | ICANON), 0u);
+}
+
+TEST(PtySession, SameTerminalSettingsSeesEveryChange) {
+  PtySession session(shell("exit 0"));
+  const termios original = session.terminal_settings();
+  EXPECT_TRUE(pty::same_terminal_settings(original, original));
+  struct Change {
+    const char* name;
+    void (*apply)(termios&);
+  };
+  const Change changes[] = {
+      {"echo", [](termios& t) { t.c_lflag &= ~static_cast<tcflag_t>(ECHO); }},
+      {"icrnl", [](termios& t) { t.c_iflag ^= ICRNL; }},
+      {"opost", [](termios& t) { t.c_oflag ^= OPOST; }},
+      {"vmin", [](termios& t) { t.c_cc[VMIN] ^= 1; }},
+      {"intr", [](termios& t) { t.c_cc[VINTR] = 0; }},
+  };
+  for (const Change& change : changes) {
+    termios changed = original;
+    change.apply(changed);
+    EXPECT_FALSE(pty::same_terminal_settings(original, changed)) << change.name;
+  }
 }
 
 TEST(PtySession, ProgramHasThePtyAsControllingTerminal) {
