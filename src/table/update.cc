@@ -1,0 +1,132 @@
+#include "table/update.h"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "console/prompt.h"
+#include "dos/files.h"
+#include "dos/keyboard.h"
+#include "dos/program_end.h"
+#include "table/message_text.h"
+
+namespace {
+
+constexpr std::size_t max_base_length = 8;
+constexpr std::string_view eight_hyphens = "--------";
+
+/// year, month, day, hour, minute: the order in which the fields decide which is newer.
+std::array<int, 5> moment(const FileRecord& record) {
+  return {record.year, record.month, record.day, record.hour, record.minute};
+}
+
+/// The name between the first and the last non-blank character of the entry's name.
+std::string_view trimmed_name(const FileRecord& entry) {
+  const std::string_view name(entry.name.data(), entry.name.size());
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return {};
+  const std::size_t last = name.find_last_not_of(' ');
+  return name.substr(first, last - first + 1);
+}
+
+std::string old_path(std::string_view destination, std::string_view name) {
+  return std::string(destination) + '\\' + std::string(name);
+}
+
+bool wants_rename(Window& window, std::string_view destination, std::string_view name) {
+  show_message(window, message_lines({"Delete or Rename old version of:",
+                                      old_path(destination, name) + " (D/R)?"}));
+  int key = 0;
+  int extended = 0;
+  dos::key_read(key, extended);
+  return key == 'R' || key == 'r';
+}
+
+void delete_copy(Window& window, std::string_view destination, std::string_view name, int disk,
+                 std::vector<int>& freed_disks) {
+  const std::string path = old_path(destination, name);
+  if (dos::delete_file(path) != 0)
+    dos::end_with_closing_message("/DSPAN: Delete failure!...Aborted!");
+  show_message(window, path + " deleted");
+  show_message(window, "");
+  if (freed_disks.empty() || freed_disks.back() != disk)
+    freed_disks.push_back(disk);
+}
+
+/// Renames the copy to the first free name of hyphens and the old name; returns that name.
+std::string rename_copy(Window& window, std::string_view destination, std::string_view name) {
+  const std::string path = old_path(destination, name);
+  std::string candidate = next_rename_candidate(name);
+  while (!candidate.empty() && dos::rename_file(path, old_path(destination, candidate)) != 0)
+    candidate = next_rename_candidate(candidate);
+  if (candidate.empty())
+    dos::end_with_closing_message("/DSPAN: Rename failure!");
+  show_message(window, "Renamed to " + candidate);
+  show_message(window, "");
+  return candidate;
+}
+
+}  // namespace
+
+void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& old_entries) {
+  for (FileRecord& entry : old_entries) {
+    if (!same_significant_name(significant_name(entry), bare_name))
+      continue;
+    if (moment(record) > moment(entry)) {
+      entry.disk = static_cast<std::int16_t>(-std::abs(entry.disk));
+      record.disk = 0;
+    } else if (entry.disk < 0) {
+      // An earlier gathered file already outdated this copy: it must still be cleared away, and
+      // a record on a negative disk could be neither copied nor listed.
+      record.disk = 0;
+    } else {
+      record.disk = entry.disk;
+      entry.disk = 0;
+    }
+    return;
+  }
+}
+
+std::vector<int> update_old_set(FileTable& old_entries, std::string_view destination,
+                                int resume_disk, ScratchFile& scratch, Window& window) {
+  std::vector<int> freed_disks;
+  int disk_asked_for = 0;
+  for (FileRecord& entry : old_entries) {
+    if (entry.disk > 0)
+      scratch.append(entry);
+    if (entry.disk >= 0)
+      continue;
+    const int disk = -entry.disk;
+    if (disk != disk_asked_for) {
+      ask_for_disk(window, disk);
+      disk_asked_for = disk;
+    }
+    const std::string name(trimmed_name(entry));
+    if (name.empty())
+      dos::end_with_closing_message("XNAM NAME ERROR");
+    if (!wants_rename(window, destination, name)) {
+      delete_copy(window, destination, name, disk, freed_disks);
+      continue;
+    }
+    // The renamed copy stays on its disk and is listed under its new name.
+    entry.name = listed_record(rename_copy(window, destination, name)).name;
+    entry.disk = static_cast<std::int16_t>(disk);
+    scratch.append(entry);
+  }
+  freed_disks.push_back(resume_disk);
+  FileTable().swap(old_entries);
+  return freed_disks;
+}
+
+std::string next_rename_candidate(std::string_view candidate) {
+  std::string next = "-" + std::string(candidate);
+  const std::size_t dot = next.find('.');
+  if (dot == std::string::npos && next.size() > max_base_length)
+    next.resize(max_base_length);
+  if (dot != std::string::npos && dot > max_base_length)
+    next.erase(max_base_length, dot - max_base_length);
+  if (next.substr(0, eight_hyphens.size()) == eight_hyphens)
+    return {};
+  return next;
+}

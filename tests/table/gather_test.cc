@@ -1,0 +1,235 @@
+#include "table/gather.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dos/text_screen.h"
+#include "pty/temp_tree.h"
+
+namespace {
+
+/// The message area read row after row, as the 38-column lines were composed.
+std::string message_area() {
+  std::string text;
+  for (int row = 7; row <= 18; ++row) {
+    for (int column = 21; column <= 58; ++column)
+      text += static_cast<char>(dos::text_screen().at(row, column).character);
+  }
+  return text;
+}
+
+std::vector<std::string> names_of(const FileTable& table) {
+  std::vector<std::string> names;
+  for (const FileRecord& record : table)
+    names.emplace_back(significant_name(record));
+  return names;
+}
+
+/// Drive A is a temporary directory; the window is open; standard error is captured.
+class GatherTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("DSPAN_DRIVE_A", disk_.path().c_str(), 1);
+    window_open(window_, "T");
+  }
+  void TearDown() override { ::unsetenv("DSPAN_DRIVE_A"); }
+
+  void file(const std::string& path, std::size_t size = 10) {
+    pty::write_sized_file(disk_ / path, size);
+    pty::set_mtime(disk_ / path, {1992, 3, 27, 12, 34, 56});
+  }
+
+  /// Gathers `specifications` and returns the table they give (empty for none); keeps what
+  /// went to standard error in `errors_`.
+  FileTable gather(const std::vector<std::string>& specifications,
+                   FileTable* old_entries = nullptr) {
+    ScratchFile scratch;
+    testing::internal::CaptureStderr();
+    gather_files(specifications, scratch, window_, old_entries);
+    errors_ = testing::internal::GetCapturedStderr();
+    if (scratch.count() == 0)
+      return {};
+    return create_table_from_scratch(scratch);
+  }
+
+  pty::TempDir disk_;
+  Window window_;
+  std::string errors_;
+};
+
+TEST_F(GatherTest, FollowsTheSpecificationsAndTheSearchOrder) {
+  file("SRC/B.TXT", 20);
+  file("SRC/A.TXT", 10);
+  file("SRC/C.DOC", 30);
+  file("SRC/EMPTY.TXT", 0);
+  file("SRC/.H", 5);
+  file("SRC/SUB/D.TXT", 40);
+  file("SRC/R.TXT", 50);
+  file("OTHER/Z.TXT", 60);
+  ASSERT_EQ(::chmod((disk_ / "SRC/R.TXT").c_str(), 0444), 0);
+
+  const FileTable table = gather(
+      {"A:\\SRC\\*.TXT", "A:\\NOWHERE\\*.*", "a:OTHER\\*.*", "A:\\SRC\\*.*", "A:\\SRC\\C.DOC"});
+  const std::vector<std::string> expected = {
+      "A:\\SRC\\A.TXT", "A:\\SRC\\B.TXT", "A:\\SRC\\R.TXT", "a:OTHER\\Z.TXT", "A:\\SRC\\.H",
+      "A:\\SRC\\A.TXT", "A:\\SRC\\B.TXT", "A:\\SRC\\C.DOC", "A:\\SRC\\R.TXT", "A:\\SRC\\C.DOC"};
+  EXPECT_EQ(names_of(table), expected);
+  const std::int32_t sizes[] = {10, 20, 50, 60, 5, 10, 20, 30, 50, 30};
+  ASSERT_EQ(table.size(), std::size(sizes));
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const FileRecord& record = table[i];
+    EXPECT_EQ(record.size, sizes[i]);
+    EXPECT_EQ(record.year, 1992);
+    EXPECT_EQ(record.month, 3);
+    EXPECT_EQ(record.day, 27);
+    EXPECT_EQ(record.hour, 12);
+    EXPECT_EQ(record.minute, 34);
+    EXPECT_EQ(record.disk, 0);
+  }
+  EXPECT_EQ(errors_, "");
+}
+
+TEST_F(GatherTest, SpecificationsThatMatchNothingGiveNoRecord) {
+  file("SRC/EMPTY.TXT", 0);
+  std::filesystem::create_directory(disk_ / "SRC/SUB");
+  EXPECT_TRUE(gather({"A:\\SRC\\*.*", "A:\\SRC\\*.GIF", "A:\\MISSING\\X.TXT", "Q:\\*.*"}).empty());
+  EXPECT_EQ(errors_, "");
+}
+
+TEST(GatherLeftOutTest, LeavesOutWhatTheIndexCannotList) {
+  const std::string dir63(54, 'D');  // A:\ + 54 + \ + X.TXT is 63 characters
+  const std::string dir64(55, 'D');
+  const struct {
+    std::string directory, name;
+    off_t size;
+    bool left_out;
+  } cases[] = {
+      {"", "ABCDEFGH.TXT", 10, false},
+      {"", "ABCDEFGHI.TXT", 10, true},
+      {"", "A.ABC", 10, false},
+      {"", "A.ABCD", 10, true},
+      {"", "ABCDEFGHIJKL", 10, true},
+      {"", " A.TXT", 10, true},
+      {"", "A.TXT ", 10, true},
+      {"", "A .TXT", 10, false},
+      {"", "A\\B.TXT", 10, true},
+      {"", "A:B.TXT", 10, true},
+      {"", "BIG.DAT", 99'999'999, false},
+      {"", "BIG.DAT", 100'000'000, true},
+      {dir63, "X.TXT", 10, false},
+      {dir64, "X.TXT", 10, true},
+      // The message about it is cut to what a window message holds.
+      {std::string(250, 'L'), "X.TXT", 10, true},
+  };
+  for (const auto& c : cases) {
+    pty::TempDir disk;
+    ::setenv("DSPAN_DRIVE_A", disk.path().c_str(), 1);
+    const std::string host_dir = c.directory.empty() ? disk.path() : disk / c.directory;
+    std::filesystem::create_directories(host_dir);
+    const std::string host_file = host_dir + "/" + c.name;
+    pty::write_file(host_file, "");
+    ASSERT_EQ(::truncate(host_file.c_str(), c.size), 0);
+    const std::string specification =
+        c.directory.empty() ? "A:\\*.*" : "A:\\" + c.directory + "\\*.*";
+    const std::string path = specification.substr(0, specification.size() - 3) + c.name;
+
+    Window window;
+    window_open(window, "T");
+    ScratchFile scratch;
+    testing::internal::CaptureStderr();
+    gather_files(std::vector<std::string>{specification}, scratch, window, nullptr);
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(scratch.count(), c.left_out ? 0u : 1u) << path;
+    if (c.left_out) {
+      EXPECT_NE(errors.find("dspan: left out " + path + ": "), std::string::npos) << errors;
+      EXPECT_NE(message_area().find("Left out"), std::string::npos) << path;
+      EXPECT_NE(message_area().find(path.substr(0, 38)), std::string::npos) << path;
+    } else {
+      EXPECT_EQ(errors, "") << path;
+      EXPECT_EQ(significant_name(create_table_from_scratch(scratch)[0]), path);
+    }
+    ::unsetenv("DSPAN_DRIVE_A");
+  }
+}
+
+TEST_F(GatherTest, SecondFileOfABareNameIsLeftOut) {
+  const struct {
+    std::vector<std::string> files;
+    std::vector<std::string> specifications;
+    std::vector<std::string> gathered;
+    std::string left_out, earlier;
+  } cases[] = {
+      {{"X/A.TXT", "Y/A.TXT"},
+       {"A:\\X\\*.*", "A:\\Y\\*.*"},
+       {"A:\\X\\A.TXT"},
+       "A:\\Y\\A.TXT",
+       "A:\\X\\A.TXT"},
+      {{"X/A.TXT"},
+       {"A:\\X\\A.TXT", "a:\\X\\A.TXT"},
+       {"A:\\X\\A.TXT"},
+       "a:\\X\\A.TXT",
+       "A:\\X\\A.TXT"},
+      {{"X/a.txt", "Y/A.TXT"},
+       {"A:\\Y\\*.*", "A:\\X\\*.*"},
+       {"A:\\Y\\A.TXT"},
+       "A:\\X\\a.txt",
+       "A:\\Y\\A.TXT"},
+      {{"X/a.txt", "X/A.TXT", "X/B.TXT"},
+       {"A:\\X\\*.*"},
+       {"A:\\X\\A.TXT", "A:\\X\\B.TXT"},
+       "A:\\X\\a.txt",
+       "A:\\X\\A.TXT"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(disk_ / "X");
+    std::filesystem::remove_all(disk_ / "Y");
+    for (const std::string& name : c.files)
+      file(name);
+    window_open(window_, "T");
+    EXPECT_EQ(names_of(gather(c.specifications)), c.gathered) << c.left_out;
+    EXPECT_NE(errors_.find("dspan: left out " + c.left_out + ": "), std::string::npos) << errors_;
+    EXPECT_NE(errors_.find(c.earlier), std::string::npos) << errors_;
+    EXPECT_NE(message_area().find(c.left_out), std::string::npos) << c.left_out;
+    EXPECT_NE(message_area().find(c.earlier), std::string::npos) << c.earlier;
+  }
+}
+
+TEST_F(GatherTest, SamePathNamedTwiceIsGatheredTwice) {
+  file("X/A.TXT");
+  file("X/B.TXT");
+  const std::vector<std::string> expected = {"A:\\X\\A.TXT", "A:\\X\\B.TXT", "A:\\X\\A.TXT"};
+  EXPECT_EQ(names_of(gather({"A:\\X\\*.TXT", "A:\\X\\A.TXT"})), expected);
+  EXPECT_EQ(errors_, "");
+}
+
+TEST_F(GatherTest, UpdateMatchesEveryRecordAgainstTheOldSet) {
+  file("X/A.TXT");
+  file("X/B.TXT");
+  FileTable old_entries = {listed_record("A.TXT"), listed_record("B.TXT"), listed_record("C.TXT")};
+  const int minutes[] = {33, 34, 35};  // older, the same, newer than the gathered files
+  for (std::size_t i = 0; i < 3; ++i) {
+    old_entries[i].year = 1992;
+    old_entries[i].month = 3;
+    old_entries[i].day = 27;
+    old_entries[i].hour = 12;
+    old_entries[i].minute = static_cast<std::int16_t>(minutes[i]);
+    old_entries[i].size = 1;
+    old_entries[i].disk = static_cast<std::int16_t>(i + 2);
+  }
+  const FileTable table = gather({"A:\\X\\*.*"}, &old_entries);
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[0].disk, 0);  // newer than the copy on disk 2
+  EXPECT_EQ(old_entries[0].disk, -2);
+  EXPECT_EQ(table[1].disk, 3);  // takes over the copy on disk 3
+  EXPECT_EQ(old_entries[1].disk, 0);
+  EXPECT_EQ(old_entries[2].disk, 4);
+}
+
+}  // namespace

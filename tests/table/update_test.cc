@@ -1,0 +1,377 @@
+#include "table/update.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dos/program_end.h"
+#include "dos/text_screen.h"
+#include "pty/temp_tree.h"
+
+namespace {
+
+using namespace std::literals;
+
+dos::ProgramEnd end_of(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const dos::ProgramEnd& end) {
+    return end;
+  }
+  ADD_FAILURE() << "the run went on";
+  return {dos::ProgramEnd::Kind::plain_exit, "", -1};
+}
+
+void expect_closing_message(const dos::ProgramEnd& end, std::string_view message) {
+  EXPECT_EQ(end.kind, dos::ProgramEnd::Kind::closing_message);
+  EXPECT_EQ(end.text, message);
+  EXPECT_EQ(end.status, 0);
+}
+
+std::string message_area() {
+  std::string text;
+  for (int row = 7; row <= 18; ++row) {
+    for (int column = 21; column <= 58; ++column)
+      text += static_cast<char>(dos::text_screen().at(row, column).character);
+  }
+  return text;
+}
+
+FileRecord entry_of(std::string_view name, int disk, int minute = 34) {
+  FileRecord entry = listed_record(name);
+  entry.year = 1992;
+  entry.month = 3;
+  entry.day = 27;
+  entry.hour = 12;
+  entry.minute = static_cast<std::int16_t>(minute);
+  entry.size = 100;
+  entry.disk = static_cast<std::int16_t>(disk);
+  return entry;
+}
+
+/// Standard input is a pipe holding `keys` until the end of the scope; without a terminal each
+/// byte is one key.
+class KeysOnInput {
+ public:
+  explicit KeysOnInput(std::string_view keys) {
+    int ends[2];
+    if (::pipe(ends) != 0)
+      ADD_FAILURE() << "pipe";
+    if (::write(ends[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
+      ADD_FAILURE() << "write";
+    ::close(ends[1]);
+    keys_ = ends[0];
+    saved_ = ::dup(STDIN_FILENO);
+    ::dup2(keys_, STDIN_FILENO);
+  }
+  ~KeysOnInput() {
+    ::dup2(saved_, STDIN_FILENO);
+    ::close(saved_);
+    ::close(keys_);
+  }
+  KeysOnInput(const KeysOnInput&) = delete;
+  KeysOnInput& operator=(const KeysOnInput&) = delete;
+
+  /// The keys nobody read.
+  std::string left() {
+    std::string rest;
+    char buffer[64];
+    for (ssize_t got; (got = ::read(keys_, buffer, sizeof buffer)) > 0;)
+      rest.append(buffer, static_cast<std::size_t>(got));
+    return rest;
+  }
+
+ private:
+  int keys_ = -1;
+  int saved_ = -1;
+};
+
+TEST(MatchOldSetTest, DecidesByDateAndTimeToTheMinute) {
+  const struct {
+    std::string_view bare_name;
+    int year, month, day, hour, minute;
+    int entry_disk;
+    int record_disk_after, entry_disk_after;
+  } cases[] = {
+      {"A.TXT", 1992, 3, 27, 12, 35, 3, 0, -3},    // a minute newer
+      {"A.TXT", 1992, 3, 27, 12, 34, 3, 3, 0},     // the same minute
+      {"A.TXT", 1992, 3, 26, 23, 59, 3, 3, 0},     // older
+      {"A.TXT", 1991, 12, 31, 23, 59, 3, 3, 0},    // the year decides before the month
+      {"A.TXT", 1993, 1, 1, 0, 0, 3, 0, -3},       // the year decides before the day
+      {"A.TXT", 1992, 4, 1, 0, 0, 3, 0, -3},       // the month decides before the day
+      {"DATA.TXT", 1992, 3, 27, 12, 35, 3, 0, 3},  // a new file
+      {"a.txt", 1992, 3, 27, 12, 34, 3, 0, 3},     // case counts
+      {"A.TXT", 1992, 3, 27, 12, 35, 0, 0, 0},     // a superseded entry stays superseded
+      // Outdated by an earlier file of that name: the copy is still to be cleared away.
+      {"A.TXT", 1992, 3, 27, 12, 34, -3, 0, -3},
+      {"A.TXT", 1992, 3, 27, 12, 35, -3, 0, -3},
+  };
+  for (const auto& c : cases) {
+    FileTable old_entries = {entry_of("A.TXT", c.entry_disk), entry_of("B.TXT", 4)};
+    FileRecord record = gathered_record("C:\\X\\" + std::string(c.bare_name));
+    record.year = static_cast<std::int16_t>(c.year);
+    record.month = static_cast<std::int16_t>(c.month);
+    record.day = static_cast<std::int16_t>(c.day);
+    record.hour = static_cast<std::int16_t>(c.hour);
+    record.minute = static_cast<std::int16_t>(c.minute);
+    match_old_set(record, c.bare_name, old_entries);
+    EXPECT_EQ(record.disk, c.record_disk_after) << c.bare_name << ' ' << c.minute;
+    EXPECT_EQ(old_entries[0].disk, c.entry_disk_after) << c.bare_name << ' ' << c.minute;
+    EXPECT_EQ(old_entries[1].disk, 4);
+  }
+}
+
+TEST(MatchOldSetTest, TakesTheFirstEntryOfTheName) {
+  FileTable old_entries = {entry_of("B.TXT", 1), entry_of("A.TXT", 2), entry_of("A.TXT", 5)};
+  FileRecord record = gathered_record("A.TXT");
+  record.year = 1992;
+  record.month = 3;
+  record.day = 27;
+  record.hour = 12;
+  record.minute = 34;
+  match_old_set(record, "A.TXT", old_entries);
+  EXPECT_EQ(record.disk, 2);
+  EXPECT_EQ(old_entries[0].disk, 1);
+  EXPECT_EQ(old_entries[1].disk, 0);
+  EXPECT_EQ(old_entries[2].disk, 5);
+}
+
+TEST(RenameCandidateTest, AddsHyphensAndKeepsEightBeforeTheDot) {
+  const struct {
+    std::string_view name, next;
+  } cases[] = {
+      {"README.TXT", "-README.TXT"},
+      {"-README.TXT", "--README.TXT"},
+      {"--README.TXT", "---READM.TXT"},
+      {"---READM.TXT", "----READ.TXT"},
+      {"------RE.TXT", "-------R.TXT"},
+      {"-------R.TXT", ""},
+      {"A.TXT", "-A.TXT"},
+      {"------A.TXT", "-------A.TXT"},
+      {"-------A.TXT", ""},
+      {"README", "-README"},
+      {"-README", "--README"},
+      {"--README", "---READM"},
+      {"-------", ""},
+      {"--------.TXT", ""},
+      {"ABCDEFGH.C", "-ABCDEFG.C"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(next_rename_candidate(c.name), c.next) << c.name;
+}
+
+/// Drive A is a temporary directory holding the old copies; the window is open.
+class UpdateOldSetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ::setenv("DSPAN_DRIVE_A", disk_.path().c_str(), 1);
+    window_open(window_, "T");
+  }
+  void TearDown() override { ::unsetenv("DSPAN_DRIVE_A"); }
+
+  std::string copy(std::string_view name) {
+    const std::string path = disk_ / name;
+    pty::write_file(path, "old copy of " + std::string(name));
+    return path;
+  }
+
+  /// Runs the update with `keys` typed; returns the freed-disk list.
+  std::vector<int> update(FileTable& old_entries, std::string_view keys, int resume_disk = 6,
+                          std::string_view destination = "A:") {
+    KeysOnInput input(keys);
+    std::vector<int> freed;
+    try {
+      freed = update_old_set(old_entries, destination, resume_disk, scratch_, window_);
+    } catch (...) {
+      keys_left_ = input.left();
+      throw;
+    }
+    keys_left_ = input.left();
+    return freed;
+  }
+
+  std::vector<std::string> scratch_names() {
+    std::vector<std::string> names;
+    if (scratch_.count() == 0)
+      return names;
+    table_ = create_table_from_scratch(scratch_);
+    for (const FileRecord& record : table_)
+      names.emplace_back(significant_name(record));
+    return names;
+  }
+
+  pty::TempDir disk_;
+  Window window_;
+  ScratchFile scratch_;
+  FileTable table_;
+  std::string keys_left_;
+};
+
+TEST_F(UpdateOldSetTest, KeepsDropsAndDeletesByTheStateOfEachEntry) {
+  copy("OLD.TXT");
+  copy("KEPT.TXT");
+  FileTable old_entries = {entry_of("KEPT.TXT", 1), entry_of("GONE.TXT", 0),
+                           entry_of("OLD.TXT", -2)};
+  EXPECT_EQ(update(old_entries, "rd"), (std::vector<int>{2, 6}));
+  EXPECT_EQ(keys_left_, "");
+  EXPECT_TRUE(old_entries.empty());
+  EXPECT_FALSE(pty::file_exists(disk_ / "OLD.TXT"));
+  EXPECT_TRUE(pty::file_exists(disk_ / "KEPT.TXT"));
+  EXPECT_EQ(scratch_names(), std::vector<std::string>{"KEPT.TXT"});
+  EXPECT_EQ(table_[0].disk, 1);
+  const std::string shown = message_area();
+  EXPECT_NE(shown.find("Delete or Rename old version of:      A:\\OLD.TXT (D/R)?"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("A:\\OLD.TXT deleted"), std::string::npos) << shown;
+}
+
+TEST_F(UpdateOldSetTest, OnlyRAndrRename) {
+  const std::string_view answers[] = {"D", "d", "\n", "\x1b", "x", "\0\x3b"sv, "R", "r"};
+  for (std::string_view answer : answers) {
+    copy("OLD.TXT");
+    FileTable old_entries = {entry_of("OLD.TXT", -1)};
+    update(old_entries, "R" + std::string(answer));
+    const bool renamed = answer == "R" || answer == "r";
+    EXPECT_EQ(pty::file_exists(disk_ / "-OLD.TXT"), renamed) << answer;
+    EXPECT_EQ(pty::file_exists(disk_ / "OLD.TXT"), false) << answer;
+    EXPECT_EQ(keys_left_, "");
+    std::filesystem::remove(disk_ / "-OLD.TXT");
+  }
+}
+
+TEST_F(UpdateOldSetTest, RenameSkipsNamesThatAreTaken) {
+  const struct {
+    std::string_view name;
+    std::vector<std::string_view> taken;
+    std::string_view renamed_to;
+  } cases[] = {
+      {"README.TXT", {"-README.TXT", "--README.TXT"}, "---READM.TXT"},
+      {"A.TXT",
+       {"-A.TXT", "--A.TXT", "---A.TXT", "----A.TXT", "-----A.TXT", "------A.TXT"},
+       "-------A.TXT"},
+      {"README", {"-README"}, "--README"},
+      {"README", {}, "-README"},
+  };
+  for (const auto& c : cases) {
+    const std::string old_copy = copy(c.name);
+    for (std::string_view taken : c.taken)
+      pty::write_file(disk_ / taken, "taken");
+    FileTable old_entries = {entry_of(c.name, -3, 10)};
+    EXPECT_EQ(update(old_entries, "rr"), std::vector<int>{6}) << c.name;
+    EXPECT_FALSE(pty::file_exists(old_copy));
+    EXPECT_EQ(pty::read_file(disk_ / c.renamed_to), "old copy of " + std::string(c.name));
+    for (std::string_view taken : c.taken)
+      EXPECT_EQ(pty::read_file(disk_ / taken), "taken");
+    ASSERT_EQ(scratch_names(), std::vector<std::string>{std::string(c.renamed_to)});
+    EXPECT_EQ(std::string(table_[0].name.data(), 64),
+              std::string(c.renamed_to) + std::string(64 - c.renamed_to.size(), ' '));
+    EXPECT_EQ(table_[0].disk, 3);
+    EXPECT_EQ(table_[0].minute, 10);
+    EXPECT_NE(message_area().find("Renamed to " + std::string(c.renamed_to)), std::string::npos);
+    for (const std::string& name : pty::list_dir(disk_.path()))
+      std::filesystem::remove(disk_ / name);
+  }
+}
+
+TEST_F(UpdateOldSetTest, RenameFailsWhenEveryNameIsTaken) {
+  const struct {
+    std::string_view name;
+    std::vector<std::string_view> taken;
+  } cases[] = {
+      {"--------.TXT", {}},
+      {"A.TXT",
+       {"-A.TXT", "--A.TXT", "---A.TXT", "----A.TXT", "-----A.TXT", "------A.TXT", "-------A.TXT"}},
+  };
+  for (const auto& c : cases) {
+    const std::string old_copy = copy(c.name);
+    for (std::string_view taken : c.taken)
+      pty::write_file(disk_ / taken, "taken");
+    FileTable old_entries = {entry_of(c.name, -1)};
+    expect_closing_message(end_of([&] { update(old_entries, "rr"); }), "/DSPAN: Rename failure!");
+    EXPECT_EQ(pty::read_file(old_copy), "old copy of " + std::string(c.name));
+    EXPECT_EQ(pty::list_dir(disk_.path()).size(), c.taken.size() + 1);
+    for (const std::string& name : pty::list_dir(disk_.path()))
+      std::filesystem::remove(disk_ / name);
+  }
+}
+
+TEST_F(UpdateOldSetTest, CopyThatCannotBeDeletedStopsTheRun) {
+  const std::string read_only = copy("RO.TXT");
+  ASSERT_EQ(::chmod(read_only.c_str(), 0444), 0);
+  const std::string_view names[] = {"RO.TXT", "MISSING.TXT"};
+  for (std::string_view name : names) {
+    FileTable old_entries = {entry_of(name, -1)};
+    expect_closing_message(end_of([&] { update(old_entries, "rd"); }),
+                           "/DSPAN: Delete failure!...Aborted!");
+  }
+  EXPECT_TRUE(pty::file_exists(read_only));
+}
+
+TEST_F(UpdateOldSetTest, BlankNameStopsTheRun) {
+  FileTable old_entries = {entry_of("", -1)};
+  expect_closing_message(end_of([&] { update(old_entries, "rd"); }), "XNAM NAME ERROR");
+}
+
+TEST_F(UpdateOldSetTest, EscapeAtTheDiskRequestTouchesNothing) {
+  copy("OLD.TXT");
+  FileTable old_entries = {entry_of("OLD.TXT", -1)};
+  expect_closing_message(end_of([&] {
+                           update(old_entries,
+                                  "\x1b"
+                                  "d");
+                         }),
+                         "/DSPAN: User invoked abort");
+  EXPECT_TRUE(pty::file_exists(disk_ / "OLD.TXT"));
+  EXPECT_EQ(keys_left_, "d");
+}
+
+TEST_F(UpdateOldSetTest, FreedDisksComeInOrderWithoutRepeatsAndEndWithTheResumeDisk) {
+  const struct {
+    std::vector<FileRecord> entries;
+    std::string keys;  // 'r' for a disk request, so that a request missed renames a copy
+    int resume_disk;
+    std::vector<int> freed;
+  } cases[] = {
+      {{entry_of("A.TXT", -2), entry_of("B.TXT", -2), entry_of("C.TXT", -5), entry_of("D.TXT", 7)},
+       "rddrd",
+       6,
+       {2, 5, 6}},
+      {{entry_of("A.TXT", -2), entry_of("B.TXT", -3), entry_of("C.TXT", -3)},
+       "rdrrd",
+       3,
+       {2, 3, 3}},
+      {{entry_of("A.TXT", 1), entry_of("B.TXT", 0)}, "", 1, {1}},
+  };
+  for (const auto& c : cases) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"})
+      copy(name);
+    FileTable old_entries = c.entries;
+    EXPECT_EQ(update(old_entries, c.keys, c.resume_disk), c.freed) << c.keys;
+    EXPECT_EQ(keys_left_, "") << c.keys;
+    EXPECT_FALSE(pty::file_exists(disk_ / "-A.TXT")) << c.keys;
+    for (const std::string& name : pty::list_dir(disk_.path()))
+      std::filesystem::remove(disk_ / name);
+    scratch_names();
+  }
+}
+
+TEST_F(UpdateOldSetTest, DestinationIsUsedAsTyped) {
+  std::filesystem::create_directory(disk_ / "TEMP");
+  copy("TEMP/README.TXT");
+  FileTable old_entries = {entry_of("README.TXT", -1)};
+  update(old_entries, "rd", 1, "A:\\TEMP");
+  EXPECT_FALSE(pty::file_exists(disk_ / "TEMP/README.TXT"));
+  const std::string shown = message_area();
+  EXPECT_NE(shown.find("A:\\TEMP\\README.TXT (D/R)?"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("A:\\TEMP\\README.TXT deleted"), std::string::npos) << shown;
+}
+
+}  // namespace
