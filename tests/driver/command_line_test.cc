@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +56,35 @@ RunResult run_with(const std::vector<std::string>& arguments) {
   result.window_drawn = cells_text(4, 20, 1) == "\xC9";
   return result;
 }
+
+/// The named drive variables unset while it lives, and set back as they were afterwards.
+class DrivesAway {
+ public:
+  explicit DrivesAway(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+      const char* value = getenv(name);
+      saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
+      unsetenv(name);
+    }
+  }
+  ~DrivesAway() {
+    for (const Saved& saved : saved_) {
+      if (saved.was_set) {
+        setenv(saved.name, saved.value.c_str(), 1);
+      }
+    }
+  }
+  DrivesAway(const DrivesAway&) = delete;
+  DrivesAway& operator=(const DrivesAway&) = delete;
+
+ private:
+  struct Saved {
+    const char* name;
+    bool was_set;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
 
 std::string usage_rows() {
   struct Row {
@@ -239,9 +269,7 @@ TEST(CommandLine, ModeLetterDestinationAndDriveHandedToTheSession) {
       {{"N", "\xE1:", std::string(nothing)}, true, (0xE1 & ~0x20) - 64},
   };
   // No drive is there, so a session that gets as far as a disk can write nothing anywhere.
-  for (const char* drive : {"DSPAN_DRIVE_A", "DSPAN_DRIVE_B", "DSPAN_DRIVE_C", "DSPAN_DRIVE_Z"}) {
-    unsetenv(drive);
-  }
+  const DrivesAway away({"DSPAN_DRIVE_A", "DSPAN_DRIVE_B", "DSPAN_DRIVE_C", "DSPAN_DRIVE_Z"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
     const RunResult r = run_with(c.arguments);
