@@ -1,0 +1,103 @@
+#include "dos/interruption.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include "dos/drives.h"
+#include "dos/terminal_state.h"
+
+namespace dos {
+
+namespace {
+
+// Everything the handler needs is kept here ready, so that it only unlinks, chmods and writes.
+using PathBuffer = std::array<char, 4096>;
+
+PathBuffer g_target{};
+volatile sig_atomic_t g_target_noted = 0;
+
+PathBuffer g_source{};
+mode_t g_source_mode = 0;
+volatile sig_atomic_t g_source_guarded = 0;
+
+constexpr std::string_view terminal_give_back = "\x1b[0m\x1b[?25h\x1b[20;1H";
+constexpr std::string_view abort_line = "/DSPAN: User invoked abort\r\n";
+
+constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
+
+/// Copies `path` into `buffer` with its NUL; false when it does not fit.
+bool store_path(PathBuffer& buffer, std::string_view path) {
+  if (path.empty() || path.size() >= buffer.size())
+    return false;
+  path.copy(buffer.data(), path.size());
+  buffer[path.size()] = '\0';
+  return true;
+}
+
+extern "C" void on_ending_signal(int signal_number) {
+  if (g_target_noted)
+    unlink(g_target.data());
+  if (g_source_guarded)
+    chmod(g_source.data(), g_source_mode);
+  restore_key_wait_modes();
+  const int fd = terminal_fd();
+  if (fd >= 0 && terminal_drawn_on())
+    write_all(fd, terminal_give_back);
+  if (console_line_open())
+    write_all(STDOUT_FILENO, "\r\n");
+  write_all(STDOUT_FILENO, abort_line);
+  _exit(128 + signal_number);
+}
+
+}  // namespace
+
+void install_interruption_handlers() {
+  struct sigaction action {};
+  action.sa_handler = on_ending_signal;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : ending_signals)
+    sigaddset(&action.sa_mask, signal_number);
+  for (const int signal_number : ending_signals) {
+    struct sigaction previous {};
+    sigaction(signal_number, nullptr, &previous);
+    // A run started with the signal ignored (nohup, a background job) keeps ignoring it.
+    if (previous.sa_handler == SIG_IGN)
+      continue;
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+void guard_source_attributes(std::string_view path) {
+  release_source_attributes();
+  const std::optional<std::string> host = host_path(path);
+  struct stat status {};
+  if (!host || stat(host->c_str(), &status) != 0)
+    return;
+  if (!store_path(g_source, *host))
+    return;
+  g_source_mode = status.st_mode & 07777;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_source_guarded = 1;
+}
+
+void release_source_attributes() {
+  g_source_guarded = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void note_target_being_written(std::string_view host_path) {
+  g_target_noted = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  if (!store_path(g_target, host_path))
+    return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_target_noted = 1;
+}
+
+}  // namespace dos

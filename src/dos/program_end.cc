@@ -1,0 +1,43 @@
+#include "dos/program_end.h"
+
+#include "dos/console_output.h"
+#include "dos/files.h"
+#include "dos/terminal.h"
+#include "dos/terminal_state.h"
+#include "dos/text_screen.h"
+
+namespace dos {
+
+void end_with_closing_message(std::string_view message) {
+  throw ProgramEnd{ProgramEnd::Kind::closing_message, std::string(message), 0};
+}
+
+void end_with_error_report(std::string_view report) {
+  throw ProgramEnd{ProgramEnd::Kind::error_report, std::string(report), 1};
+}
+
+void exit_program(int status) {
+  throw ProgramEnd{ProgramEnd::Kind::plain_exit, std::string(), status};
+}
+
+int finish_program(const ProgramEnd& end) {
+  // The window stays on the terminal; the message goes below it, at the screen's cursor.
+  if (screen_touched()) {
+    screen_show();
+    terminal_restore();
+  }
+  switch (end.kind) {
+    case ProgramEnd::Kind::closing_message:
+      console_line(end.text);
+      break;
+    case ProgramEnd::Kind::error_report:
+      error_line(end.text);
+      break;
+    case ProgramEnd::Kind::plain_exit:
+      break;
+  }
+  sync_written_drives();
+  return end.status;
+}
+
+}  // namespace dos

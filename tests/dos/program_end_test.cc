@@ -1,0 +1,67 @@
+#include "dos/program_end.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "dos/console_output.h"
+#include "redirected_fd.h"
+
+namespace {
+
+using Kind = dos::ProgramEnd::Kind;
+
+struct EndCase {
+  const char* name;
+  std::function<void()> end_the_run;
+  Kind kind;
+  std::string_view text;
+  int status;
+  std::string_view open_line;  ///< written before the end, left open
+  std::string_view out;        ///< after the open line
+  std::string_view err;
+};
+
+class ProgramEndTest : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(ProgramEndTest, ThrowsTheEndAndFinishesWithItsMessageAndStatus) {
+  const EndCase& c = GetParam();
+  dos::ProgramEnd caught{Kind::plain_exit, "", -1};
+  try {
+    c.end_the_run();
+    FAIL() << "the run did not end";
+  } catch (const dos::ProgramEnd& end) {
+    caught = end;
+  }
+  EXPECT_EQ(caught.kind, c.kind);
+  EXPECT_EQ(caught.text, c.text);
+  EXPECT_EQ(caught.status, c.status);
+
+  dos_test::CapturedFd out(STDOUT_FILENO);
+  dos_test::CapturedFd err(STDERR_FILENO);
+  dos::console_write("\n");
+  dos::console_write(c.open_line);
+  EXPECT_EQ(dos::finish_program(caught), c.status);
+  EXPECT_EQ(out.text(), "\n" + std::string(c.open_line) + std::string(c.out));
+  EXPECT_EQ(err.text(), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramEndTest,
+    ::testing::Values(
+        EndCase{"closing_message", [] { dos::end_with_closing_message("/DSPAN: $End"); },
+                Kind::closing_message, "/DSPAN: $End", 0, "", "/DSPAN: $End\r\n", ""},
+        EndCase{"closing_message_after_an_open_line",
+                [] { dos::end_with_closing_message("/DSPAN: User invoked abort"); },
+                Kind::closing_message, "/DSPAN: User invoked abort", 0, "Checking",
+                "\r\n/DSPAN: User invoked abort\r\n", ""},
+        EndCase{"error_report", [] { dos::end_with_error_report("DSPAN: cannot read index"); },
+                Kind::error_report, "DSPAN: cannot read index", 1, "", "",
+                "DSPAN: cannot read index\n"},
+        EndCase{"plain_exit", [] { dos::exit_program(99); }, Kind::plain_exit, "", 99, "", "", ""}),
+    [](const ::testing::TestParamInfo<EndCase>& row) { return std::string(row.param.name); });
+
+}  // namespace
