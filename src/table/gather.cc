@@ -23,7 +23,7 @@ std::optional<std::string_view> unlistable_reason(std::string_view bare_name, st
   if (bare_name.find_first_of("\\/:") != std::string_view::npos)
     return "a name with \\, / or :";
   // The index keeps only the name field; a name it would not give back unchanged is lost.
-  std::string field = name_field(bare_name);
+  const std::string field = name_field(bare_name);
   const std::size_t first = field.find_first_not_of(' ');
   const std::size_t last = field.find_last_not_of(' ');
   const std::string_view shown = first == std::string::npos

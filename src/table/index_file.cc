@@ -1,6 +1,7 @@
 #include "table/index_file.h"
 
 #include <algorithm>
+#include <array>
 
 #include "console/text_fields.h"
 #include "dos/files.h"
