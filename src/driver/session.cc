@@ -1,7 +1,112 @@
 #include "driver/session.h"
 
-#include "dos/program_end.h"
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
 
-void run_session(SessionState&) {
-  dos::end_with_error_report("dspan: modes N and U are not built yet");
+#include "console/prompt.h"
+#include "console/window.h"
+#include "dos/find.h"
+#include "dos/program_end.h"
+#include "driver/disk_order.h"
+#include "driver/session_messages.h"
+#include "fill/assign.h"
+#include "table/file_table.h"
+#include "table/gather.h"
+#include "table/index_file.h"
+#include "table/update.h"
+
+namespace {
+
+/// Arguments 1 and 2 are the mode and the destination; the file specifications follow.
+constexpr std::size_t first_specification = 2;
+
+[[noreturn]] void end_by_user() {
+  dos::end_with_closing_message("/DSPAN: User invoked abort");
+}
+
+/// Waits, disk after disk, until the one in the drive holds the index file; returns its size.
+std::uint32_t find_old_index(Window& window, const std::string& path) {
+  int key = window_prompt(window, "");
+  for (;;) {
+    if (key == escape_key)
+      end_by_user();
+    dos::FindRecord found;
+    if (dos::find_first(path, path.size(), found) == 0 &&
+        (found.attribute & dos::attribute::directory) == 0) {
+      return found.size;
+    }
+    key = window_prompt(window, "DSPAN.$$$ file not found");
+  }
+}
+
+/// Asks for the old set's last disk and reads its index, which leaves that disk.
+OldIndex open_old_set(SessionState& state) {
+  window_message(state.window, update_request_message());
+  window_message(state.window, "");
+  const std::string path = index_path(state.destination);
+  const std::size_t lines = find_old_index(state.window, path) / index_line_bytes;
+  // A set can list no more files than a table holds; such an index is refused while it is
+  // still whole, before anything on the set has changed.
+  if (lines > max_records) {
+    dos::end_with_error_report("dspan: the index " + path + " lists more than " +
+                               std::to_string(max_records) + " files");
+  }
+  return read_old_index(path, lines);
+}
+
+/// Puts the right disk in the drive for the index: the set's highest disk, or the next one when
+/// the index does not fit beside the files there.
+void place_index(const FileTable& table, int current_disk, int drive, Window& window) {
+  if (table.back().disk > current_disk) {
+    current_disk = table.back().disk;
+    ask_for_disk(window, current_disk);
+  }
+  // Dropped entries count here too: the room asked for is one line per record.
+  const std::uint64_t index_bytes = std::uint64_t{table.size()} * index_line_bytes;
+  if (index_bytes > measure_free_space(drive, current_disk, window)) {
+    ++current_disk;
+    ask_for_disk(window, current_disk);
+  }
+}
+
+[[noreturn]] void end_session(SessionState& state, FileTable& table, int current_disk) {
+  sort_by_disk(table);
+  place_index(table, current_disk, state.drive, state.window);
+  const IndexTotals totals = write_index(state.destination, table);
+  window_message(state.window, "");
+  window_message(state.window, closing_summary(state.moved, totals, table.back().disk));
+  dos::end_with_closing_message("/DSPAN: $End");
+}
+
+}  // namespace
+
+void run_session(SessionState& state) {
+  std::optional<OldIndex> old_set;
+  if (state.new_set) {
+    window_message(state.window, "Creating new disk set");
+  } else {
+    old_set = open_old_set(state);
+    state.resume_disk = std::max(old_set->last_disk - 1, 1);
+  }
+
+  ScratchFile scratch;
+  std::span<const std::string> specifications(state.arguments);
+  gather_files(specifications.subspan(first_specification), scratch, state.window,
+               old_set ? &old_set->entries : nullptr);
+
+  DiskNumbering numbering{state.new_set, {}, 0, state.resume_disk};
+  if (old_set) {
+    numbering.freed_disks = update_old_set(old_set->entries, state.destination, state.resume_disk,
+                                           scratch, state.window);
+    old_set.reset();
+  }
+
+  FileTable table = create_table_from_scratch(scratch);
+  const int current_disk =
+      assign_and_copy(table, state.destination, state.drive, numbering, state.moved, state.window);
+  end_session(state, table, current_disk);
 }

@@ -1,0 +1,22 @@
+#include "driver/session_messages.h"
+
+#include "console/text_fields.h"
+
+namespace {
+
+constexpr int window_line = 38;
+
+}  // namespace
+
+std::string update_request_message() {
+  return padded("UPDATE mode selected", window_line) +
+         padded(" Please insert last disk of old set.", window_line) +
+         padded(" IE: The disk that contains the", window_line) + " DSPAN.$$$ file.";
+}
+
+std::string closing_summary(const MoveCounters& moved, const IndexTotals& totals, int disks) {
+  return padded(number_field(moved.files, 10) + " Files moved this session.", window_line) +
+         padded(number_field(moved.bytes, 10) + " bytes.", window_line) +
+         padded(number_field(totals.files, 10) + " Total files using", window_line) +
+         number_field(totals.bytes, 10) + " bytes on " + number_field(disks, 3) + " disks.";
+}
