@@ -1,0 +1,184 @@
+// Filling the disks of the set: the copy buffer, the opening messages and the filling loop.
+
+#include "fill/assign.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <span>
+
+#include "console/prompt.h"
+#include "console/text_fields.h"
+#include "dos/files.h"
+#include "dos/program_end.h"
+#include "fill/copy.h"
+
+namespace {
+
+/// What DOS reports as sectors per cluster for a drive that is not there.
+constexpr std::uint16_t missing_drive = 65535;
+
+/// The memory left free beside the copy buffer.
+constexpr std::int32_t memory_kept_free = 10240;
+
+constexpr int line_width = 38;
+
+std::string not_ready_text(int drive) {
+  const char letter = static_cast<char>('A' + drive - 1);
+  return padded(std::string("Drive ") + letter + ": is not ready", line_width) +
+         "Press <ESCAPE> to end, or";
+}
+
+/// The copy buffer: all of the largest free block but 10 KB.
+struct CopyBuffer {
+  std::unique_ptr<std::byte[]> bytes;
+  std::size_t size = 0;
+};
+
+CopyBuffer allocate_copy_buffer() {
+  const std::int32_t size =
+      static_cast<std::int32_t>(dos::largest_free_block()) * 1024 - memory_kept_free;
+  if (size <= 0)
+    dos::end_with_closing_message("/DSPAN: Memory allocation error");
+  CopyBuffer buffer;
+  buffer.size = static_cast<std::size_t>(size);
+  buffer.bytes.reset(new (std::nothrow) std::byte[buffer.size]);
+  if (!buffer.bytes)
+    dos::end_with_closing_message("/DSPAN: Memory allocation error");
+  return buffer;
+}
+
+void show_opening_messages(const FileTable& table, Window& window) {
+  // Dropped entries stand last, so the first record still to copy is the largest one.
+  const auto first = std::find_if(table.begin(), table.end(),
+                                  [](const FileRecord& record) { return record.disk == 0; });
+  if (first == table.end())
+    return;
+  window_message(window, "Largest file to transfer this session  is " +
+                             number_field(first->size, 10) + " bytes long.");
+  window_message(window, "Transferring:");
+}
+
+bool fits(const FileRecord& record, std::uint32_t free_space) {
+  return static_cast<std::int64_t>(record.size) <= static_cast<std::int64_t>(free_space);
+}
+
+/// Records that can still be copied, found past a position without walking over the ones
+/// already placed. Relies on the table being ordered by size, largest first.
+class OpenRecords {
+ public:
+  explicit OpenRecords(const FileTable& table) : table_(table), next_(table.size() + 1) {
+    for (std::size_t i = 0; i <= table.size(); ++i)
+      next_[i] = i;
+    for (std::size_t i = 0; i < table.size(); ++i)
+      if (!is_open(table[i]))
+        close(i);
+  }
+
+  static bool is_open(const FileRecord& record) { return record.disk == 0 && record.size != 0; }
+
+  /// Called once the record at `position` has its disk.
+  void close(std::size_t position) { next_[position] = position + 1; }
+
+  /// The first open record past `position` that fits, or the table's size when none does.
+  std::size_t first_fitting_after(std::size_t position, std::uint32_t free_space) {
+    // Sizes only fall along the table, so the records that fit are all those from one place on.
+    const auto fitting = std::partition_point(
+        table_.begin() + static_cast<std::ptrdiff_t>(position) + 1, table_.end(),
+        [free_space](const FileRecord& record) { return !fits(record, free_space); });
+    return open_from(static_cast<std::size_t>(fitting - table_.begin()));
+  }
+
+ private:
+  std::size_t open_from(std::size_t position) {
+    std::size_t found = position;
+    while (next_[found] != found)
+      found = next_[found];
+    // Later searches jump straight past the records closed on the way.
+    while (next_[position] != found) {
+      const std::size_t later = next_[position];
+      next_[position] = found;
+      position = later;
+    }
+    return found;
+  }
+
+  const FileTable& table_;
+  std::vector<std::size_t> next_;
+};
+
+/// One disk at a time, the largest remaining file that fits, until every file has a disk.
+struct Filling {
+  FileTable& table;
+  const std::string& destination;
+  int drive;
+  DiskNumbering& numbering;
+  MoveCounters& moved;
+  Window& window;
+  CopyBuffer& buffer;
+  OpenRecords open;
+  int current_disk = 0;
+
+  void copy(std::size_t position) {
+    FileRecord& record = table[position];
+    copy_one_file(record, destination, std::span(buffer.bytes.get(), buffer.size), window);
+    moved.files += 1;
+    moved.bytes += record.size;
+    record.disk = static_cast<std::int16_t>(current_disk);
+    open.close(position);
+  }
+
+  void next_disk() {
+    current_disk = numbering.next_disk(current_disk);
+    ask_for_disk(window, current_disk);
+    window_message(window, "");
+  }
+
+  void run() {
+    for (std::size_t k = 0; k < table.size();) {
+      const std::uint32_t free_space = measure_free_space(drive, current_disk, window);
+      const FileRecord& record = table[k];
+      if (!OpenRecords::is_open(record)) {
+        ++k;
+      } else if (fits(record, free_space)) {
+        copy(k);
+        ++k;
+      } else if (const std::size_t smaller = open.first_fitting_after(k, free_space);
+                 smaller < table.size()) {
+        // Record k is tried again against what the smaller file leaves.
+        copy(smaller);
+      } else {
+        next_disk();
+      }
+    }
+  }
+};
+
+}  // namespace
+
+std::uint32_t measure_free_space(int drive, int current_disk, Window& window) {
+  if (current_disk == 0)
+    return 0;
+  for (;;) {
+    const dos::FreeSpace space = dos::disk_free_space(drive);
+    if (space.sectors_per_cluster != missing_drive) {
+      return static_cast<std::uint32_t>(space.available_clusters) *
+             static_cast<std::uint32_t>(space.sectors_per_cluster) *
+             static_cast<std::uint32_t>(space.bytes_per_sector);
+    }
+    // Without a disk there is nothing to measure or copy; the user inserts one or stops.
+    if (window_prompt(window, not_ready_text(drive)) == escape_key)
+      dos::end_with_closing_message("/DSPAN: User invoked abort");
+  }
+}
+
+int assign_and_copy(FileTable& table, const std::string& destination, int drive,
+                    DiskNumbering& numbering, MoveCounters& moved, Window& window) {
+  drop_duplicates(table);
+  sort_by_size(table);
+  CopyBuffer buffer = allocate_copy_buffer();
+  show_opening_messages(table, window);
+  Filling filling{table, destination, drive, numbering, moved, window, buffer, OpenRecords(table)};
+  filling.run();
+  return filling.current_disk;
+}

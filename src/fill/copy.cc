@@ -1,0 +1,118 @@
+// Copying one gathered file to the disk in the destination drive.
+
+#include "fill/copy.h"
+
+#include <cstdint>
+#include <string>
+
+#include "dos/console_output.h"
+#include "dos/files.h"
+#include "dos/find.h"
+#include "dos/interruption.h"
+#include "dos/paths.h"
+#include "dos/program_end.h"
+#include "fill/copy_plan.h"
+
+namespace {
+
+/// Read-only, hidden and system are lifted for the copy; the archive bit and the rest stay.
+constexpr std::uint16_t attributes_kept_for_copy = 0xF8;
+
+/// The source's attributes, lifted for the copy and given back on every way out of it.
+class LiftedAttributes {
+ public:
+  explicit LiftedAttributes(std::string_view path) : path_(path) {
+    if (dos::get_attributes(path_, saved_) != 0)
+      return;
+    dos::guard_source_attributes(path_);
+    held_ = true;
+    dos::set_attributes(path_, saved_ & attributes_kept_for_copy);
+  }
+  ~LiftedAttributes() { restore(); }
+  LiftedAttributes(const LiftedAttributes&) = delete;
+  LiftedAttributes& operator=(const LiftedAttributes&) = delete;
+
+  void restore() {
+    if (!held_)
+      return;
+    dos::set_attributes(path_, saved_);
+    dos::release_source_attributes();
+    held_ = false;
+  }
+
+ private:
+  std::string path_;
+  std::uint16_t saved_ = 0;
+  bool held_ = false;
+};
+
+std::string target_path(std::string_view destination, std::string_view source) {
+  const dos::PathParts parts = dos::split_path(source);
+  return std::string(destination) + "\\" + parts.base + parts.extension;
+}
+
+/// Writes one pass in pieces; false as soon as a piece does not go out whole (a full disk).
+bool write_pass(std::span<const std::byte> chunk) {
+  std::size_t position = 0;
+  for (const std::size_t piece : copy_pieces(chunk.size())) {
+    if (dos::target_write(chunk.subspan(position, piece)) != piece)
+      return false;
+    position += piece;
+  }
+  return true;
+}
+
+/// A source that cannot be read ends the run; what was written of it must not stay on the disk.
+[[noreturn]] void fail_on_source(std::string_view report, const std::string& target,
+                                 bool target_opened, LiftedAttributes& attributes) {
+  if (target_opened) {
+    dos::target_close(0, 0, 0, 0, 0);
+    dos::delete_file(target);
+  }
+  attributes.restore();
+  dos::end_with_error_report(report);
+}
+
+/// True when the copy on the disk has the size the record was gathered with.
+bool copy_is_whole(const std::string& target, std::int32_t size) {
+  dos::FindRecord found;
+  return dos::find_first(target, target.size(), found) == 0 &&
+         static_cast<std::int64_t>(found.size) == size;
+}
+
+}  // namespace
+
+void copy_one_file(const FileRecord& record, std::string_view destination,
+                   std::span<std::byte> buffer, Window& window) {
+  const std::string source(significant_name(record));
+  LiftedAttributes attributes(source);
+  window_message(window, source);
+  const std::string target = target_path(destination, source);
+
+  dos::SourceFile input;
+  if (!input.open(source))
+    fail_on_source("dspan: cannot open the source " + source, target, false, attributes);
+  // A target that cannot be created is written to no further; the check below reports it.
+  const bool target_opened = dos::target_open(target);
+  bool written = target_opened;
+  for (const std::size_t chunk : copy_passes(record.size, buffer.size())) {
+    if (!written)
+      break;
+    if (!input.read_exact(buffer.first(chunk)))
+      fail_on_source("dspan: cannot read all " + std::to_string(record.size) +
+                         " bytes of the source " + source,
+                     target, target_opened, attributes);
+    written = write_pass(buffer.first(chunk));
+  }
+  dos::target_close(record.year, record.month, record.day, record.hour, record.minute);
+  input.close();
+  attributes.restore();
+
+  if (!copy_is_whole(target, record.size)) {
+    // A short copy left behind would be listed as whole by a later run over this disk.
+    if (target_opened)
+      dos::delete_file(target);
+    dos::console_line(source + " FAILURE! System fault assumed");
+    dos::end_with_closing_message("/DSPAN: Aborted!");
+  }
+}

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "fill/copy.h"
+#include "fill/copy_plan.h"
+
+namespace {
+
+struct PassCase {
+  std::int32_t size;
+  std::size_t buffer;
+  std::vector<std::size_t> passes;
+};
+
+TEST(CopyPlan, ReadsInPassesOfAtMostTheBuffer) {
+  const PassCase cases[] = {
+      {100000, 100000, {100000}},
+      {100001, 100000, {100000, 1}},
+      {250000, 100000, {100000, 100000, 50000}},
+      {1, 100000, {1}},
+      {3, 1, {1, 1, 1}},
+      {0, 100000, {}},
+      {-5, 100000, {}},
+  };
+  for (const PassCase& c : cases)
+    EXPECT_EQ(copy_passes(c.size, c.buffer), c.passes) << c.size << " through " << c.buffer;
+}
+
+struct PieceCase {
+  std::size_t chunk;
+  std::vector<std::size_t> pieces;
+};
+
+TEST(CopyPlan, WritesEachPassInPiecesOfAtMost30720) {
+  ASSERT_EQ(copy_piece_size, 30720u);
+  const PieceCase cases[] = {
+      {30720, {30720}},
+      {30721, {30720, 1}},
+      {100000, {30720, 30720, 30720, 7840}},
+      {61440, {30720, 30720}},
+      {1, {1}},
+      {0, {}},
+  };
+  for (const PieceCase& c : cases)
+    EXPECT_EQ(copy_pieces(c.chunk), c.pieces) << c.chunk;
+}
+
+}  // namespace
