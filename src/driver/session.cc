@@ -49,12 +49,6 @@ OldIndex open_old_set(SessionState& state) {
   window_message(state.window, "");
   const std::string path = index_path(state.destination);
   const std::size_t lines = find_old_index(state.window, path) / index_line_bytes;
-  // A set can list no more files than a table holds; such an index is refused while it is
-  // still whole, before anything on the set has changed.
-  if (lines > max_records) {
-    dos::end_with_error_report("dspan: the index " + path + " lists more than " +
-                               std::to_string(max_records) + " files");
-  }
   return read_old_index(path, lines);
 }
 

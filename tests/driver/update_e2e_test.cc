@@ -229,11 +229,15 @@ TEST_F(BaseSetTest, DamagedIndexLeavesTheSetUntouched) {
       {"a backslash in a name", "      BIG.DAT", "   ..\\BIG.DAT"},
       {"a short line", "      BIG.DAT", "   SHORT.TXT\r\n      BIG.DAT"},
       {"a size that is not a number", "     5120   1", "     5x20   1"},
+      {"no whole line", "", "    SMALL.TXT\r\n"},
   };
   const std::string intact = pty::read_file(on_disk(2, "DSPAN.$$$"));
   for (const Damage& damage : damages) {
-    std::string damaged = intact;
-    damaged.replace(damaged.find(damage.from), damage.from.size(), damage.to);
+    std::string damaged(damage.to);
+    if (!damage.from.empty()) {
+      damaged = intact;
+      damaged.replace(damaged.find(damage.from), damage.from.size(), damage.to);
+    }
     pty::write_file(on_disk(2, "DSPAN.$$$"), damaged);
     const auto disk_one = set_run::snapshot(disks_.disk(1));
     const auto disk_two = set_run::snapshot(disks_.disk(2));
@@ -246,6 +250,21 @@ TEST_F(BaseSetTest, DamagedIndexLeavesTheSetUntouched) {
     EXPECT_EQ(set_run::snapshot(disks_.disk(1)), disk_one) << damage.what;
     EXPECT_EQ(set_run::snapshot(disks_.disk(2)), disk_two) << damage.what;
   }
+}
+
+TEST_F(UpdateTest, IndexListingMoreFilesThanATableHoldsIsRefusedWhole) {
+  const std::string line = format_index_line("A.TXT", 8, 27, 1992, 9, 5, 1024, 1) + "\r\n";
+  std::string index;
+  for (int i = 0; i < 32768; ++i)
+    index += line;
+  pty::write_file(on_disk(1, "DSPAN.$$$"), index);
+  disks_.insert(1);
+
+  const pty::PlainRun run =
+      set_run::run_plain(disks_, sources_.path(), {"U", "A:", "C:\\*.*"}, "16K", "\r");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_FALSE(run.err.empty());
+  EXPECT_EQ(pty::read_file(on_disk(1, "DSPAN.$$$")), index);
 }
 
 TEST_F(UpdateTest, FreedDisksAreFilledFirstThenTheResumeDisk) {
