@@ -13,10 +13,10 @@ void key_read(int& key, int& extended);
 
 /// One key decoded from the bytes a terminal sent.
 struct DecodedKey {
-  bool complete = false;  ///< false: more bytes may follow, wait for them
+  bool complete = false;  ///< false: no key yet; drop `consumed` bytes and wait for more
   int key = 0;
   int extended = 0;
-  std::size_t consumed = 0;
+  std::size_t consumed = 0;  ///< bytes of the key; when not complete, bytes that are no key
 };
 
 /// Decodes the first key of `bytes`. `no_more_soon` says no further byte came within 50 ms, so an

@@ -20,6 +20,10 @@ namespace dos {
 
 namespace {
 
+volatile sig_atomic_t g_fd = -1;
+volatile sig_atomic_t g_drawn_on = 0;
+volatile sig_atomic_t g_resized = 0;
+
 /// /dev/tty when the screen is drawn there, closed at the end of the process.
 class OwnedDescriptor {
  public:
@@ -29,8 +33,11 @@ class OwnedDescriptor {
   ~OwnedDescriptor() { reset(-1); }
 
   void reset(int fd) {
-    if (fd_ >= 0)
+    if (fd_ >= 0) {
+      if (g_fd == fd_)
+        g_fd = -1;
       close(fd_);
+    }
     fd_ = fd;
   }
 
@@ -46,9 +53,6 @@ struct Terminal {
 };
 
 Terminal g_terminal;
-volatile sig_atomic_t g_fd = -1;
-volatile sig_atomic_t g_drawn_on = 0;
-volatile sig_atomic_t g_resized = 0;
 
 extern "C" void on_window_change(int) {
   g_resized = 1;
@@ -63,8 +67,11 @@ void read_size(int fd, RenderStyle& style) {
 }
 
 bool locale_is_utf8() {
+  // Only asked, not kept: the rest of the program treats names byte by byte in the C locale.
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
   std::setlocale(LC_CTYPE, "");
-  const std::string_view codeset = nl_langinfo(CODESET);
+  const std::string codeset = nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, previous.c_str());
   return codeset == "UTF-8" || codeset == "utf-8" || codeset == "UTF8" || codeset == "utf8";
 }
 
