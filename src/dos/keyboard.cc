@@ -81,14 +81,36 @@ void read_plain_key(int& key, int& extended) {
   extended = *scan_code;
 }
 
+/// Holds window size changes back except inside the wait itself, so that one arriving just
+/// before the wait cannot leave it asleep with the screen drawn at the old size.
+class HeldWindowChanges {
+ public:
+  HeldWindowChanges() {
+    sigset_t window_change;
+    sigemptyset(&window_change);
+    sigaddset(&window_change, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &window_change, &original_);
+  }
+  ~HeldWindowChanges() { sigprocmask(SIG_SETMASK, &original_, nullptr); }
+  HeldWindowChanges(const HeldWindowChanges&) = delete;
+  HeldWindowChanges& operator=(const HeldWindowChanges&) = delete;
+
+  const sigset_t& original() const { return original_; }
+
+ private:
+  sigset_t original_;
+};
+
 /// Waits until standard input has a byte or `timeout_ms` passes (-1: no limit). A window size
 /// change wakes the wait and redraws the screen. false on a timeout.
 bool wait_for_input(int timeout_ms) {
+  HeldWindowChanges held;
   for (;;) {
     if (terminal_resized())
       screen_show();
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&input, 1, timeout_ms);
+    const timespec timeout{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+    const int ready = ppoll(&input, 1, timeout_ms < 0 ? nullptr : &timeout, &held.original());
     if (ready > 0)
       return true;
     if (ready == 0)
