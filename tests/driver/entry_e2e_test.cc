@@ -1,0 +1,243 @@
+// The program's entry as the user meets it: the real binary in a terminal and without one.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pty/pty_session.h"
+#include "pty/temp_tree.h"
+
+namespace {
+
+using pty::Options;
+using pty::PtySession;
+
+Options dspan(std::vector<std::string> args) {
+  Options options;
+  options.args = std::move(args);
+  return options;
+}
+
+std::string describe(const std::vector<std::string>& args) {
+  std::string text = "dspan";
+  for (const std::string& arg : args)
+    text += " '" + arg + "'";
+  return text;
+}
+
+bool window_drawn(const PtySession& session) {
+  const std::string screen = session.screen_text();
+  return screen.find("╔") != std::string::npos || screen.find("ver920827") != std::string::npos;
+}
+
+/// The usage text's rows as the terminal shows them (rows 13 and 14 are not fixed).
+struct UsageRow {
+  int row;
+  std::string text;
+};
+const std::vector<UsageRow>& usage_rows() {
+  static const std::vector<UsageRow> rows = {
+      {1, "BelTor DSPAN version920827"},
+      {2, ""},
+      {3, "DSPAN mode dest file file file file...."},
+      {4, "WHERE: mode = N = Make new set"},
+      {5, std::string(14, ' ') + "U = Update old set"},
+      {6, std::string(14, ' ') + "L = (Re)create DSPAN.$$$ index file"},
+      {7, std::string(7, ' ') + "dest = destination path...MUST include drive"},
+      {8, std::string(14, ' ') + "ex: A: or C:\\TEMP"},
+      {9, std::string(7, ' ') + "file = filespec to move...may contain wildcards"},
+      {10, std::string(14, ' ') + "ex: COMMAND.COM or *.GIF or C:\\TEMP\\*.*"},
+      {11, std::string(14, ' ') + "Note: Ignored in mode L"},
+      {12, ""},
+      {19, "Thank you for your support"},
+      {20, "/DSPAN: $End"},
+  };
+  return rows;
+}
+
+const std::vector<std::vector<std::string>> usage_commands = {
+    {}, {"/help"}, {"/H"}, {"/h"}, {"/?"}, {"/?x"}, {"/HELP", "A:", "*.*"},
+};
+
+TEST(EntryOnTerminal, UsageTextThenEnd) {
+  for (const auto& args : usage_commands) {
+    SCOPED_TRACE(describe(args));
+    PtySession session(dspan(args));
+    const termios before = session.terminal_settings();
+    ASSERT_EQ(session.wait_exit(), 0);
+    for (const UsageRow& expected : usage_rows())
+      EXPECT_EQ(session.row_text(expected.row), expected.text) << "row " << expected.row;
+    // The postal address: four rows that begin with nine blanks.
+    for (int row = 15; row <= 18; ++row) {
+      const std::string text = session.row_text(row);
+      EXPECT_EQ(text.find_first_not_of(' '), 9u) << "row " << row << ": " << text;
+    }
+    EXPECT_EQ(session.cursor(), std::make_pair(21, 1));
+    EXPECT_FALSE(window_drawn(session));
+    EXPECT_TRUE(session.cursor_visible());
+    EXPECT_TRUE(pty::same_terminal_settings(before, session.terminal_settings()));
+  }
+}
+
+TEST(EntryWithoutTerminal, UsageTextIsWrittenExactlyWithCrLf) {
+  for (const auto& args : usage_commands) {
+    SCOPED_TRACE(describe(args));
+    pty::PlainRun run = pty::run_without_terminal(dspan(args), "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind(
+                  "BelTor DSPAN version920827\r\n\r\nDSPAN mode dest file file file file....\r\n"
+                  "WHERE: mode = N = Make new set\r\n              U = Update old set\r\n",
+                  0),
+              0u)
+        << run.out;
+    const std::string ending = "Thank you for your support\r\n/DSPAN: $End\r\n";
+    ASSERT_GE(run.out.size(), ending.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - ending.size()), ending);
+    // Twenty lines, each ended by CR LF, and nothing drawn on a pipe.
+    std::size_t line_ends = 0;
+    for (std::size_t i = 0; i < run.out.size(); ++i) {
+      if (run.out[i] == '\n') {
+        EXPECT_TRUE(i > 0 && run.out[i - 1] == '\r') << "bare line feed at " << i;
+        ++line_ends;
+      }
+    }
+    EXPECT_EQ(line_ends, 20u);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+  }
+}
+
+const std::vector<std::vector<std::string>> hidden_commands = {
+    {"*"},
+    {"*.*", "A:", "*.*"},
+    {"*", "/h"},
+    {"*x", "A"},
+};
+
+TEST(EntryWithoutTerminal, HiddenMessageIsOneUnendedPrintableLine) {
+  std::string first;
+  for (const auto& args : hidden_commands) {
+    SCOPED_TRACE(describe(args));
+    pty::PlainRun run = pty::run_without_terminal(dspan(args), "");
+    EXPECT_EQ(run.status, 99);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.size(), 65u) << run.out;
+    // A fault in the unscrambling shows as control bytes or bytes of the scrambled form.
+    for (unsigned char c : run.out)
+      EXPECT_TRUE(c >= 0x20 && c != 0x7f) << "byte " << int(c) << " in " << run.out;
+    EXPECT_EQ(run.out.find("/DSPAN"), std::string::npos);
+    if (first.empty())
+      first = run.out;
+    EXPECT_EQ(run.out, first) << "the same text whatever follows the star";
+  }
+}
+
+TEST(EntryOnTerminal, HiddenMessageWithoutWindow) {
+  for (const auto& args : hidden_commands) {
+    SCOPED_TRACE(describe(args));
+    PtySession session(dspan(args));
+    const termios before = session.terminal_settings();
+    ASSERT_EQ(session.wait_exit(), 99);
+    EXPECT_FALSE(window_drawn(session));
+    EXPECT_EQ(session.row_text(2), "");
+    EXPECT_EQ(session.cursor().first, 1) << "no line end after the text";
+    EXPECT_TRUE(pty::same_terminal_settings(before, session.terminal_settings()));
+  }
+}
+
+struct EarlyEnd {
+  std::vector<std::string> args;
+  const char* message;
+};
+const EarlyEnd early_ends[] = {
+    {{"N"}, "/DSPAN: Not enough arguments"},
+    {{"u"}, "/DSPAN: Not enough arguments"},
+    {{"L"}, "/DSPAN: Not enough arguments"},
+    {{"N", "A", "*.*"}, "/DSPAN: Destination MUST contain drive info"},
+    {{"N", "A"}, "/DSPAN: Destination MUST contain drive info"},
+    {{"N", "\\TEMP", "*.*"}, "/DSPAN: Destination MUST contain drive info"},
+    {{"U", "AB:", "*.*"}, "/DSPAN: Destination MUST contain drive info"},
+    {{"L", "A"}, "/DSPAN: Destination MUST contain drive info"},
+    {{"x", "", "*.*"}, "/DSPAN: Destination MUST contain drive info"},
+};
+
+TEST(EntryOnTerminal, EarlyEndsShowNoWindow) {
+  for (const EarlyEnd& c : early_ends) {
+    SCOPED_TRACE(describe(c.args));
+    PtySession session(dspan(c.args));
+    const termios before = session.terminal_settings();
+    ASSERT_EQ(session.wait_exit(), 0);
+    EXPECT_EQ(session.row_text(1), c.message);
+    EXPECT_EQ(session.cursor(), std::make_pair(2, 1));
+    EXPECT_FALSE(window_drawn(session));
+    EXPECT_TRUE(session.cursor_visible());
+    EXPECT_TRUE(pty::same_terminal_settings(before, session.terminal_settings()));
+  }
+}
+
+TEST(EntryWithoutTerminal, EarlyEndsWriteOnlyTheirMessage) {
+  for (const EarlyEnd& c : early_ends) {
+    SCOPED_TRACE(describe(c.args));
+    pty::PlainRun run = pty::run_without_terminal(dspan(c.args), "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string(c.message) + "\r\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// Two arguments in mode N or U: the window comes first, then the complaint below it. Any letter
+// but U and L makes a new set.
+const std::vector<std::vector<std::string>> window_then_too_few = {
+    {"N", "A:"}, {"n", "a:"}, {"U", "A:"}, {"update", "b:\\SUB"}, {"x", "C:\\TEMP"}, {"New", "1:"},
+};
+
+TEST(EntryOnTerminal, TwoArgumentsOpenTheWindowFirst) {
+  for (const auto& args : window_then_too_few) {
+    SCOPED_TRACE(describe(args));
+    PtySession session(dspan(args));
+    ASSERT_EQ(session.wait_exit(), 0);
+    EXPECT_EQ(session.text_at(5, 29, 22), "BelTor DSPAN ver920827");
+    EXPECT_EQ(session.row_text(20), "/DSPAN: Not enough arguments");
+    EXPECT_EQ(session.cursor(), std::make_pair(21, 1));
+  }
+}
+
+TEST(EntryWithoutTerminal, WindowIsDrawnNowhereWithoutTerminal) {
+  for (const auto& args : window_then_too_few) {
+    SCOPED_TRACE(describe(args));
+    pty::PlainRun run = pty::run_without_terminal(dspan(args), "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "/DSPAN: Not enough arguments\r\n");
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+/// Whether the program ended because a mode it handed over to is not there yet.
+bool mode_not_built(PtySession& session) {
+  return !session.running() && session.wait_exit() == 1 &&
+         session.output().find("not built yet") != std::string::npos;
+}
+
+TEST(EntryOnTerminal, ModeLNeedsNoFileSpecification) {
+  const std::vector<std::vector<std::string>> commands = {
+      {"L", "A:"}, {"l", "a:"}, {"L", "A:", "ignored.*"}, {"Log", "A:\\SUB"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(describe(args));
+    pty::TempDir drive;
+    pty::write_file(drive / "SUB/KEEP.TXT", "x");
+    Options options = dspan(args);
+    options.env = {{"DSPAN_DRIVE_A", drive.path()}};
+    PtySession session(options);
+    const bool prompted = session.wait_for_text("Please insert disk   1");
+    if (!prompted && mode_not_built(session))
+      GTEST_SKIP() << "log mode is not there yet";
+    ASSERT_TRUE(prompted) << session.screen_text();
+    EXPECT_EQ(session.row_text(20).find("Not enough arguments"), std::string::npos);
+    session.send("\x1b");
+    EXPECT_EQ(session.wait_exit(), 0);
+  }
+}
+
+}  // namespace
