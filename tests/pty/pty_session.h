@@ -58,8 +58,11 @@ class PtySession {
   /// Waits until the program waits for a key (its terminal is in raw mode and it is blocked).
   bool wait_for_key_wait(Duration timeout = Duration(10000));
 
+  /// Types `bytes` on the terminal.
   void send(std::string_view bytes);
+  /// Changes the terminal's size; the program gets SIGWINCH.
   void resize(int rows, int columns);
+  /// Sends `signal_number` to the program.
   void signal(int signal_number);
 
   /// Row `row` (from 1) as text, trailing blanks removed.
@@ -68,15 +71,19 @@ class PtySession {
   std::string text_at(int row, int column, int length) const;
   /// Every row, each ended by '\n'.
   std::string screen_text() const;
+  /// The cell at `row`, `column` (from 1).
   CellView cell(int row, int column) const;
   std::pair<int, int> cursor() const;  ///< row, column, from 1
+  /// Whether the program left the cursor shown.
   bool cursor_visible() const;
 
   /// Waits for the end; the exit status, 128 + signal when killed, -1 on timeout.
   int wait_exit(Duration timeout = Duration(10000));
+  /// Whether the program has not ended yet.
   bool running() const;
   const std::string& output() const;         ///< every byte the program wrote
   struct termios terminal_settings() const;  ///< the terminal's settings now
+  /// The program's process id.
   pid_t pid() const;
 
  private:
