@@ -248,36 +248,33 @@ TEST_F(KeyWait, KeysTypedBeforeTheStartAreNotTaken) {
   }
 }
 
-TEST_F(KeyWait, ResizeWhileWaitingRedrawsTheWindow) {
+// The window keeps the place it was opened at; a size change draws the screen again, clipped to
+// the new width and never wrapped.
+TEST_F(KeyWait, ResizeWhileWaitingRedrawsTheScreen) {
   struct Case {
     int from_columns;
     int to_columns;
-    int left;
+    int left;     ///< where the window was opened
+    int visible;  ///< frame columns left on the new width
   };
-  for (const Case& c : {Case{80, 60, 1}, Case{80, 40, 1}, Case{60, 80, 20}}) {
+  for (const Case& c : {Case{80, 60, 20, 40}, Case{80, 40, 20, 21}, Case{60, 80, 1, 40}}) {
     SCOPED_TRACE(std::to_string(c.from_columns) + " to " + std::to_string(c.to_columns));
     PtySession session(log_mode(c.from_columns));
     const termios before = session.terminal_settings();
-    REACH_PROMPT(session, 1, c.from_columns < 80 ? 1 : 20);
+    REACH_PROMPT(session, 1, c.left);
     const std::size_t drawn_before = session.output().size();
     session.resize(25, c.to_columns);
     ASSERT_TRUE(session.wait_until([&](const PtySession& s) {
-      return s.output().size() > drawn_before;
-    })) << "nothing drawn after the size change";
-    EXPECT_TRUE(session.wait_until(
-        [&](const PtySession& s) {
-          return s.text_at(4, c.left, 40) == frame_row(4) &&
-                 s.text_at(19, c.left, 40) == frame_row(19);
-        },
-        PtySession::Duration(3000)))
-        << session.screen_text();
-    EXPECT_EQ(session.text_at(5, c.left + 9, 22), "BelTor DSPAN ver920827");
-    EXPECT_EQ(session.text_at(7, c.left + 1, 17), "LOG mode selected");
-    EXPECT_EQ(session.text_at(20, c.left + 1, 22), disk_line(1));
-    if (c.left == 20) {
-      EXPECT_EQ(session.row_text(4).find("╔"), 19u) << "no frame left over at column 1";
-    }
+      return s.output().find("\x1b[2J", drawn_before) != std::string::npos &&
+             s.text_at(19, c.left, 1) == "╚";
+    })) << "the screen was not drawn again after the size change";
     ASSERT_TRUE(session.wait_for_key_wait());
+    const std::string top = session.text_at(4, c.left, c.visible);
+    EXPECT_EQ(top, frame_row(4).substr(0, top.size()));
+    EXPECT_EQ(session.text_at(4, c.left + c.visible - 1, 1), c.visible == 40 ? "╗" : "═");
+    EXPECT_EQ(session.text_at(7, c.left + 1, 17), "LOG mode selected");
+    EXPECT_EQ(session.text_at(20, c.left + 1, 19), "Please insert disk ");
+    EXPECT_EQ(session.text_at(5, 1, 1), c.left == 1 ? "║" : " ") << "a row wrapped";
     end_with_escape(session, before);
   }
 }
