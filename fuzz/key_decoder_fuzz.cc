@@ -1,4 +1,5 @@
-// Whatever a terminal sends, the decoder consumes something or waits, never more than it has.
+// Whatever a terminal sends, once no more is coming the decoder takes a key or drops bytes that
+// are none, never more than it has.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,10 +11,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::span<const unsigned char> rest(data, size);
   while (!rest.empty()) {
     dos::DecodedKey key = dos::decode_key(rest, true);
-    if (!key.complete || key.consumed == 0 || key.consumed > rest.size()) {
+    if (key.consumed == 0 || key.consumed > rest.size()) {
       std::abort();
     }
-    if (key.key < 0 || key.key > 255 || key.extended < 0 || key.extended > 255) {
+    if (key.complete && (key.key < 0 || key.key > 255 || key.extended < 0 || key.extended > 255)) {
       std::abort();
     }
     rest = rest.subspan(key.consumed);

@@ -20,7 +20,29 @@ void note_output_on(int fd) {
     terminal_forget_drawn();
 }
 
+bool is_control(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7f;
+}
+
 }  // namespace
+
+std::string printable(std::string_view text) {
+  static constexpr std::string_view hex = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    if (is_control(c)) {
+      const auto byte = static_cast<unsigned char>(c);
+      shown += "\\x";
+      shown += hex[byte >> 4];
+      shown += hex[byte & 0x0f];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
 
 bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -51,14 +73,14 @@ void console_line(std::string_view text) {
   std::string line;
   if (console_line_open())
     line = "\r\n";
-  line += text;
+  line += printable(text);
   line += "\r\n";
   console_write(line);
 }
 
 void error_line(std::string_view text) {
   note_output_on(STDERR_FILENO);
-  std::string line(text);
+  std::string line = printable(text);
   line += '\n';
   write_all(STDERR_FILENO, line);
 }

@@ -10,14 +10,6 @@
 /// The highest disk number the index's 3-column disk field can hold.
 inline constexpr int max_listed_disk = 999;
 
-/// The smallest size the index's 8-column size field cannot hold.
-inline constexpr std::uint32_t unlisted_size = 100'000'000;
-
-/// Why the index cannot list the file `name` of `size` bytes on disk `disk`: a name the
-/// 12-column name field would not give back unchanged, a size or a disk number too wide for its
-/// columns. Empty when the file can be listed.
-std::string_view unlisted_reason(std::string_view name, std::uint32_t size, int disk);
-
 /// What log mode does with one directory entry.
 struct LogEntry {
   enum class Kind {

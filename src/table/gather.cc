@@ -1,6 +1,5 @@
 #include "table/gather.h"
 
-#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -9,33 +8,19 @@
 #include "dos/find.h"
 #include "dos/paths.h"
 #include "table/index_file.h"
+#include "table/listable.h"
 #include "table/message_text.h"
 #include "table/update.h"
 
 namespace {
 
-/// The largest size the 8 columns of an index line can show.
-constexpr std::uint32_t max_listed_size = 99'999'999;
-
-/// Why the index could not list a found file; nothing when it can.
-std::optional<std::string_view> unlistable_reason(std::string_view bare_name, std::uint32_t size,
-                                                  std::size_t path_length) {
-  if (bare_name.find_first_of("\\/:") != std::string_view::npos)
-    return "a name with \\, / or :";
-  // The index keeps only the name field; a name it would not give back unchanged is lost.
-  const std::string field = name_field(bare_name);
-  const std::size_t first = field.find_first_not_of(' ');
-  const std::size_t last = field.find_last_not_of(' ');
-  const std::string_view shown = first == std::string::npos
-                                     ? std::string_view()
-                                     : std::string_view(field).substr(first, last - first + 1);
-  if (shown != bare_name)
-    return "a name the index cannot hold";
-  if (size > max_listed_size)
-    return "100,000,000 bytes or more";
-  if (path_length > max_gathered_path)
+/// Why the index could not list a found file; empty when it can.
+std::string_view gathering_reason(std::string_view bare_name, std::uint32_t size,
+                                  std::size_t path_length) {
+  const std::string_view reason = unlistable_reason(bare_name, size);
+  if (reason.empty() && path_length > max_gathered_path)
     return "a path over 63 characters";
-  return std::nullopt;
+  return reason;
 }
 
 std::string upper_cased(std::string_view name) {
@@ -84,8 +69,8 @@ void gather_one(const dos::FindRecord& found, const dos::PathParts& prefix, Scra
   const dos::PathParts parts = dos::split_path(bare_name);
   const std::string path =
       dos::make_path(prefix.drive, prefix.directory, parts.base, parts.extension);
-  if (const auto reason = unlistable_reason(bare_name, found.size, path.size())) {
-    report_left_out(window, shown_path, *reason);
+  if (const auto reason = gathering_reason(bare_name, found.size, path.size()); !reason.empty()) {
+    report_left_out(window, shown_path, reason);
     return;
   }
   // The index knows files by bare name only, and DOS ignores case: a second file of that name

@@ -6,6 +6,7 @@
 #include "console/text_fields.h"
 #include "dos/files.h"
 #include "dos/program_end.h"
+#include "table/listable.h"
 
 namespace {
 
@@ -39,9 +40,10 @@ std::optional<std::int64_t> parse_number_column(std::string_view column) {
   return negative ? -value : value;
 }
 
-/// A name read from a disk must stay a plain name in the destination directory.
+/// A name read from a disk must stay a plain name in the destination directory, and one this
+/// program could have listed.
 bool is_plain_name(std::string_view name) {
-  if (name.empty() || name == "." || name == "..")
+  if (name.empty() || name == "." || name == ".." || !unlistable_reason(name, 1).empty())
     return false;
   return name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
 }

@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {{K::write, std::string_view("a\0\x1b\xff", 4)}},
                    std::string_view("a\0\x1b\xff", 4),
                    ""},
+        // A file name in a line cannot steer the terminal.
+        OutputCase{"control_bytes_in_a_line_are_made_printable",
+                   {{K::line, "\x1b]0;x\x07" "A.TXT FAILURE!"}, {K::error, "left out A\nB\x7f"}},
+                   "\\x1B]0;x\\x07A.TXT FAILURE!\r\n",
+                   "left out A\\x0AB\\x7F\n"},
         OutputCase{"error_line_goes_to_standard_error_and_leaves_the_line_open",
                    {{K::write, "partial"}, {K::error, "DSPAN: cannot read"}, {K::line, "end"}},
                    "partial\r\nend\r\n",

@@ -157,6 +157,10 @@ TEST(ParseIndexLineTest, RefusesDamagedLines) {
       {2, "      .     "},
       {2, "            "},
       {2, std::string_view("A\0B         ", 12)},
+      // Names no listed file can have: a wildcard, a base of nine characters (found by fuzzing).
+      {2, "    A*.TXT  "},
+      {2, "   ?  README"},
+      {2, "ABCDEFGHIJKL"},
   };
   for (const auto& d : damage) {
     std::string line = main_c_line;

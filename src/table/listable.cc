@@ -1,0 +1,20 @@
+#include "table/listable.h"
+
+#include "dos/paths.h"
+
+std::string_view unlistable_reason(std::string_view name, std::uint32_t size) {
+  // A separator or a drive would reach outside the destination; a wildcard would make the name
+  // a search for others.
+  if (name.find_first_of("\\/:*?") != std::string_view::npos)
+    return "a name with \\, /, :, * or ?";
+  if (!name.empty() && (name.front() == ' ' || name.back() == ' '))
+    return "a name with a leading or trailing blank";
+  const dos::PathParts parts = dos::split_path(name);
+  if (parts.base.size() > 8)
+    return "a base name over 8 characters";
+  if (parts.extension.size() > 4)
+    return "an extension over 3 characters";
+  if (size >= unlistable_size)
+    return "100,000,000 bytes or more";
+  return {};
+}
