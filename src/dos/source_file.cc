@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +13,23 @@
 
 namespace dos {
 
+namespace {
+
+/// The file of the source open now; the copier reads one source at a time.
+struct OpenSource {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  int fd = -1;
+};
+
+OpenSource open_source;
+
+}  // namespace
+
+bool is_open_source(std::uint64_t device, std::uint64_t inode) {
+  return open_source.fd >= 0 && open_source.device == device && open_source.inode == inode;
+}
+
 SourceFile::~SourceFile() {
   close();
 }
@@ -23,6 +41,11 @@ bool SourceFile::open(std::string_view path) {
     return false;
   }
   fd_ = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd_ >= 0 && fstat(fd_, &info) == 0) {
+    open_source = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   fd_};
+  }
   return fd_ >= 0;
 }
 
@@ -45,6 +68,9 @@ bool SourceFile::read_exact(std::span<std::byte> into) {
 }
 
 void SourceFile::close() {
+  if (fd_ >= 0 && open_source.fd == fd_) {
+    open_source = {};
+  }
   OwnedFd(fd_).close();
   fd_ = -1;
 }

@@ -56,8 +56,16 @@ bool target_open(std::string_view path) {
   }
   struct stat old {};
   const bool had_file = lstat(host->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // With the destination the source's own directory, emptying the target would empty the source.
+  if (had_file && is_open_source(static_cast<std::uint64_t>(old.st_dev),
+                                 static_cast<std::uint64_t>(old.st_ino))) {
+    return false;
+  }
+  // Noted before the open empties the file, so an interruption never leaves it empty.
+  note_target_being_written(*host);
   OwnedFd fd = open_for_writing(*host, O_TRUNC);
   if (!fd.valid()) {
+    note_target_being_written("");
     return false;
   }
   if (had_file) {
@@ -65,7 +73,6 @@ bool target_open(std::string_view path) {
   }
   note_written(*host);
   target = Target{std::move(fd), *host, 0};
-  note_target_being_written(*host);
   return true;
 }
 

@@ -106,6 +106,17 @@ struct KeptMode {
   mode_t mode;
 };
 
+TEST_F(CopyOneFile, ADestinationThatIsTheSourcesOwnDirectoryLeavesTheSourceWhole) {
+  // The same directory named as itself, and through a second drive letter.
+  fill_test::ScopedVariable alias("DSPAN_DRIVE_B", dir_ / "source");
+  for (const std::string destination : {"C:", "B:\\"}) {
+    pty::write_sized_file(source("DATA.BIN"), 70000, 3);
+    const std::string before = pty::read_file(source("DATA.BIN"));
+    copy(record_of("C:\\DATA.BIN", 70000), destination.substr(0, 2), 30720);
+    EXPECT_EQ(pty::read_file(source("DATA.BIN")), before) << destination;
+  }
+}
+
 TEST_F(CopyOneFile, GivesTheSourceItsModeBackExactly) {
   const KeptMode cases[] = {
       {"RO.TXT", 0444}, {".HIDDEN", 0640}, {"PLAIN.TXT", 0604}, {".HIDRO", 0400}};
