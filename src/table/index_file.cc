@@ -160,6 +160,10 @@ std::optional<IndexLine> parse_index_line(std::string_view line) {
 }
 
 OldIndex read_old_index(std::string_view path, std::size_t lines) {
+  // An index of no whole line gives no table; the report says which file that was.
+  if (lines == 0)
+    dos::end_with_error_report("dspan: no files for the file table: the index " +
+                               std::string(path) + " holds no whole line");
   OldIndex old;
   old.entries = create_table(lines);
   std::string content;
