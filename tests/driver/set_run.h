@@ -2,6 +2,7 @@
 #define DSPAN_TESTS_DRIVER_SET_RUN_H_
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,28 @@ inline std::vector<std::pair<std::string, std::string>> snapshot(const std::stri
     files.emplace_back(name, pty::read_file(directory + "/" + name));
   }
   return files;
+}
+
+/// Every entry below `directory`, depth first, with the content of each regular file and the
+/// kind of anything else; a FIFO is never opened, so a snapshot cannot hang on one.
+inline std::vector<std::pair<std::string, std::string>> disk_tree(const std::string& directory) {
+  std::vector<std::pair<std::string, std::string>> entries;
+  for (const std::string& name : pty::list_dir(directory)) {
+    const std::string path = directory + "/" + name;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) {
+      entries.emplace_back(name, "<gone>");
+    } else if (S_ISDIR(info.st_mode)) {
+      entries.emplace_back(name + "/", "<directory>");
+      for (auto& [below, content] : disk_tree(path))
+        entries.emplace_back(name + "/" + below, std::move(content));
+    } else if (S_ISREG(info.st_mode)) {
+      entries.emplace_back(name, pty::read_file(path));
+    } else {
+      entries.emplace_back(name, "<special>");
+    }
+  }
+  return entries;
 }
 
 /// The lines of an index file, CR LF removed; a line without CR LF stays as it is.
