@@ -1,5 +1,6 @@
 #include "table/gather.h"
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -63,7 +64,7 @@ using GatheredNames = std::unordered_map<std::string, std::string>;
 
 /// Takes the file `found` names under the specification's `prefix`, or leaves it out.
 void gather_one(const dos::FindRecord& found, const dos::PathParts& prefix, ScratchFile& scratch,
-                Window& window, FileTable* old_entries, GatheredNames& gathered) {
+                Window& window, OldSetNames* old_set, GatheredNames& gathered) {
   const std::string_view bare_name = found.name;
   const std::string shown_path = prefix.drive + prefix.directory + found.name;
   const dos::PathParts parts = dos::split_path(bare_name);
@@ -81,8 +82,8 @@ void gather_one(const dos::FindRecord& found, const dos::PathParts& prefix, Scra
     return;
   }
   FileRecord record = found_record(found, path);
-  if (old_entries != nullptr)
-    match_old_set(record, bare_name, *old_entries);
+  if (old_set != nullptr)
+    match_old_set(record, bare_name, *old_set);
   scratch.append(record);
 }
 
@@ -96,13 +97,16 @@ bool is_gathered_kind(const dos::FindRecord& found) {
 void gather_files(std::span<const std::string> specifications, ScratchFile& scratch, Window& window,
                   FileTable* old_entries) {
   GatheredNames gathered;
+  std::optional<OldSetNames> old_set;
+  if (old_entries != nullptr)
+    old_set.emplace(*old_entries);
   dos::FindRecord found;
   for (const std::string& specification : specifications) {
     const dos::PathParts prefix = dos::split_path(specification);
     for (int result = dos::find_first(specification, specification.size(), found); result == 0;
          result = dos::find_next(found)) {
       if (is_gathered_kind(found))
-        gather_one(found, prefix, scratch, window, old_entries, gathered);
+        gather_one(found, prefix, scratch, window, old_set ? &*old_set : nullptr, gathered);
     }
   }
 }

@@ -67,24 +67,44 @@ std::string rename_copy(Window& window, std::string_view destination, std::strin
   return candidate;
 }
 
+std::string_view without_trailing_blanks(std::string_view name) {
+  return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
 }  // namespace
 
+OldSetNames::OldSetNames(FileTable& entries) : entries_(entries) {
+  first_.reserve(entries.size());
+  // Names stay put while a gathering is matched: only the entries' disks change.
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    first_.try_emplace(without_trailing_blanks(significant_name(entries[i])), i);
+}
+
+FileRecord* OldSetNames::first_named(std::string_view bare_name) {
+  const auto found = first_.find(without_trailing_blanks(bare_name));
+  return found == first_.end() ? nullptr : &entries_[found->second];
+}
+
 void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& old_entries) {
-  for (FileRecord& entry : old_entries) {
-    if (!same_significant_name(significant_name(entry), bare_name))
-      continue;
-    if (moment(record) > moment(entry)) {
-      entry.disk = static_cast<std::int16_t>(-std::abs(entry.disk));
-      record.disk = 0;
-    } else if (entry.disk < 0) {
-      // An earlier gathered file already outdated this copy: it must still be cleared away, and
-      // a record on a negative disk could be neither copied nor listed.
-      record.disk = 0;
-    } else {
-      record.disk = entry.disk;
-      entry.disk = 0;
-    }
+  OldSetNames names(old_entries);
+  match_old_set(record, bare_name, names);
+}
+
+void match_old_set(FileRecord& record, std::string_view bare_name, OldSetNames& old_set) {
+  FileRecord* const found = old_set.first_named(bare_name);
+  if (found == nullptr)
     return;
+  FileRecord& entry = *found;
+  if (moment(record) > moment(entry)) {
+    entry.disk = static_cast<std::int16_t>(-std::abs(entry.disk));
+    record.disk = 0;
+  } else if (entry.disk < 0) {
+    // An earlier gathered file already outdated this copy: it must still be cleared away, and
+    // a record on a negative disk could be neither copied nor listed.
+    record.disk = 0;
+  } else {
+    record.disk = entry.disk;
+    entry.disk = 0;
   }
 }
 

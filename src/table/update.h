@@ -1,14 +1,30 @@
 #ifndef DSPAN_TABLE_UPDATE_H_
 #define DSPAN_TABLE_UPDATE_H_
 
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "console/window.h"
 #include "table/file_table.h"
 
+/// The old entries, with the first entry of each significant name found at once, so that a
+/// whole gathering is matched in linear time.
+class OldSetNames {
+ public:
+  explicit OldSetNames(FileTable& entries);
+  /// The first entry whose significant name equals `bare_name`, blank-padded; null when none.
+  FileRecord* first_named(std::string_view bare_name);
+
+ private:
+  FileTable& entries_;
+  std::unordered_map<std::string_view, std::size_t> first_;
+};
+
 /// Matches gathered `record` (bare name `bare_name`) against the old entries: a newer file
 /// outdates the entry's copy and is copied; one not newer takes over the entry's disk.
+void match_old_set(FileRecord& record, std::string_view bare_name, OldSetNames& old_set);
 void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& old_entries);
 
 /// Deletes or renames, at the user's choice, every outdated copy; appends the entries that stay
