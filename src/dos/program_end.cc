@@ -22,10 +22,8 @@ void exit_program(int status) {
 
 int finish_program(const ProgramEnd& end) {
   // The window stays on the terminal; the message goes below it, at the screen's cursor.
-  if (screen_touched()) {
-    screen_show();
-    terminal_restore();
-  }
+  if (screen_touched())
+    terminal_finish(text_screen());
   switch (end.kind) {
     case ProgramEnd::Kind::closing_message:
       console_line(end.text);

@@ -115,6 +115,10 @@ bool terminal_resized() {
 }
 
 void terminal_forget_drawn() {
+  // The first line after a drawing goes below the window in the terminal's own colours, not in
+  // the colours of the last cell drawn.
+  if (g_terminal.drawn)
+    terminal_restore();
   g_terminal.drawn.reset();
 }
 
@@ -164,6 +168,19 @@ void terminal_restore() {
                             std::to_string(std::clamp(screen.cursor_row, 1, rows)) + ';' +
                             std::to_string(std::clamp(screen.cursor_column, 1, columns)) + 'H';
   write_all(fd, bytes);
+}
+
+void terminal_finish(const TextScreen& screen) {
+  const int fd = g_fd;
+  if (fd < 0 || !g_drawn_on)
+    return;
+  if (!g_terminal.drawn) {
+    // Drawing everything again now would wipe the lines written last, a failure's among them.
+    write_all(fd, "\x1b[0m\x1b[?25h");
+    return;
+  }
+  terminal_show(screen);
+  terminal_restore();
 }
 
 }  // namespace dos

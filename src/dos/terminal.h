@@ -15,6 +15,10 @@ void terminal_show(const TextScreen& screen);
 /// Colours reset, cursor shown, cursor at the screen's cursor. Safe to call more than once.
 void terminal_restore();
 
+/// The end of the run: draws what changed and gives the terminal back. Lines written to the
+/// terminal since the last drawing stay as they are, with the cursor after them.
+void terminal_finish(const TextScreen& screen);
+
 }  // namespace dos
 
 #endif  // DSPAN_DOS_TERMINAL_H_

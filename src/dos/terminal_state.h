@@ -20,7 +20,8 @@ bool terminal_drawn_on();
 /// Whether the window size changed since the screen was last drawn.
 bool terminal_resized();
 
-/// Other output went to the terminal: the next show draws everything.
+/// Other output goes to the terminal now: it starts at the screen's cursor in plain colours,
+/// and the next show draws everything.
 void terminal_forget_drawn();
 
 /// Whether the last byte written to standard output ended an open line. Signal-safe.
