@@ -200,9 +200,14 @@ IndexTotals write_index(std::string_view destination, const FileTable& table) {
   dos::OutputFile file;
   if (!file.open(path))
     dos::end_with_error_report("dspan: cannot create the index " + path);
-  if (!file.write(content))
-    dos::end_with_error_report("dspan: cannot write the index " + path);
-  if (!file.close())
-    dos::end_with_error_report("dspan: cannot close the index " + path);
+  const bool written = file.write(content);
+  const bool closed = file.close();
+  if (!written || !closed) {
+    // A short index reads as the whole index of a smaller set; none at all sends the user to
+    // log mode.
+    dos::delete_file(path);
+    dos::end_with_error_report("dspan: cannot " + std::string(written ? "close" : "write") +
+                               " the index " + path);
+  }
   return totals;
 }
