@@ -5,18 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_reading.h"
-#include "console/standard_streams.h"
 #include "dos/program_end.h"
 #include "dos/text_screen.h"
+#include "pty/test_support.h"
 
 namespace {
 
-using screen_reading::cells_in;
-using screen_reading::cells_text;
-using screen_reading::frame_row;
-using screen_reading::side_row_with;
-using test_streams::TypedKeys;
+using test_support::cells_in;
+using test_support::cells_text;
+using test_support::frame_row;
+using test_support::side_row_with;
+using test_support::TypedKeys;
 
 const std::string bottom = frame_row(0xC8, 0xCD, 0xBC);
 const std::string continue_line = side_row_with("...Press any key to continue...");

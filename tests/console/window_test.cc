@@ -4,16 +4,16 @@
 
 #include <string>
 
-#include "console/screen_reading.h"
 #include "console/text_fields.h"
 #include "dos/text_screen.h"
+#include "pty/test_support.h"
 
 namespace {
 
-using screen_reading::cells_in;
-using screen_reading::cells_text;
-using screen_reading::frame_row;
-using screen_reading::side_row_with;
+using test_support::cells_in;
+using test_support::cells_text;
+using test_support::frame_row;
+using test_support::side_row_with;
 
 const std::string top = frame_row(0xC9, 0xCD, 0xBB);
 const std::string bottom = frame_row(0xC8, 0xCD, 0xBC);

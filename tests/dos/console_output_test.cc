@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "redirected_fd.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ class ConsoleOutputTest : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(ConsoleOutputTest, EndsOpenLinesBeforeALineOfItsOwn) {
   const OutputCase& c = GetParam();
-  dos_test::CapturedFd out(STDOUT_FILENO);
-  dos_test::CapturedFd err(STDERR_FILENO);
+  test_support::CapturedFd out(STDOUT_FILENO);
+  test_support::CapturedFd err(STDERR_FILENO);
   dos::console_write("\n");  // no line open before the case
   for (const Output& call : c.calls) {
     switch (call.kind) {
@@ -75,7 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         // A file name in a line cannot steer the terminal.
         OutputCase{"control_bytes_in_a_line_are_made_printable",
-                   {{K::line, "\x1b]0;x\x07" "A.TXT FAILURE!"}, {K::error, "left out A\nB\x7f"}},
+                   {{K::line,
+                     "\x1b]0;x\x07"
+                     "A.TXT FAILURE!"},
+                    {K::error, "left out A\nB\x7f"}},
                    "\\x1B]0;x\\x07A.TXT FAILURE!\r\n",
                    "left out A\\x0AB\\x7F\n"},
         OutputCase{"error_line_goes_to_standard_error_and_leaves_the_line_open",
@@ -104,7 +107,7 @@ TEST(ConsoleWrite, WritesEverythingThroughAPipe) {
   }
   close(fds[0]);
   {
-    dos_test::RedirectedFd out(STDOUT_FILENO, fds[1]);
+    test_support::RedirectedFd out(STDOUT_FILENO, fds[1]);
     close(fds[1]);
     dos::console_write(big);
   }

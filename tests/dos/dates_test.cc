@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "dos/host_dates.h"
-#include "scoped_env.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ TEST(PackedStamp, IsLocalTimeClampedToTheDirectoryRange) {
       {"UTC0", utc(2200, 6, 1, 12, 0, 0), 0xFF9F, 0xBF7D},
   };
   for (const StampCase& c : cases) {
-    dos_test::ScopedEnv zone("TZ", c.zone);
+    test_support::ScopedEnv zone("TZ", c.zone);
     const dos::PackedStamp stamp = dos::packed_stamp_of(c.moment);
     EXPECT_EQ(stamp.date, c.date) << c.zone << " " << c.moment;
     EXPECT_EQ(stamp.time, c.time) << c.zone << " " << c.moment;
@@ -94,7 +94,7 @@ TEST(PackedStamp, IsLocalTimeClampedToTheDirectoryRange) {
 }
 
 TEST(LocalMoment, IsTheLocalMinute) {
-  dos_test::ScopedEnv zone("TZ", "EET-2");
+  test_support::ScopedEnv zone("TZ", "EET-2");
   const std::optional<std::time_t> moment = dos::local_moment(1992, 8, 27, 9, 5);
   ASSERT_TRUE(moment.has_value());
   EXPECT_EQ(*moment, utc(1992, 8, 27, 7, 5, 0));

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "pty/temp_tree.h"
-#include "scoped_env.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ TEST_F(DriveMapping, RootIsTheVariableWhenItNamesADirectory) {
       {dir_ / "missing", std::nullopt}, {dir_ / "plain", std::nullopt},
   };
   for (const Case& c : cases) {
-    dos_test::ScopedEnv drive("DSPAN_DRIVE_Q", c.value);
+    test_support::ScopedEnv drive("DSPAN_DRIVE_Q", c.value);
     EXPECT_EQ(dos::drive_root('Q'), c.root) << c.value.value_or("(unset)");
     EXPECT_EQ(dos::drive_root('q'), c.root) << c.value.value_or("(unset)");
   }
@@ -35,21 +35,21 @@ TEST_F(DriveMapping, RootIsTheVariableWhenItNamesADirectory) {
 
 TEST_F(DriveMapping, IsReadAfreshOnEveryCall) {
   pty::TempDir other;
-  dos_test::ScopedEnv first("DSPAN_DRIVE_Q", dir_.path());
+  test_support::ScopedEnv first("DSPAN_DRIVE_Q", dir_.path());
   EXPECT_EQ(dos::drive_root('Q'), dir_.path());
-  dos_test::ScopedEnv second("DSPAN_DRIVE_Q", other.path());
+  test_support::ScopedEnv second("DSPAN_DRIVE_Q", other.path());
   EXPECT_EQ(dos::drive_root('Q'), other.path());
 }
 
 TEST_F(DriveMapping, LettersOutsideTheAlphabetAreNoDrive) {
-  dos_test::ScopedEnv drive("DSPAN_DRIVE_Q", dir_.path());
+  test_support::ScopedEnv drive("DSPAN_DRIVE_Q", dir_.path());
   EXPECT_EQ(dos::drive_root('1'), std::nullopt);
   EXPECT_EQ(dos::drive_root('@'), std::nullopt);
   EXPECT_EQ(dos::host_path("1:\\X"), std::nullopt);
 }
 
 TEST_F(DriveMapping, HostPathReplacesTheDriveAndTheBackslashes) {
-  dos_test::ScopedEnv drive("DSPAN_DRIVE_Q", dir_.path());
+  test_support::ScopedEnv drive("DSPAN_DRIVE_Q", dir_.path());
   struct Case {
     const char* dos_path;
     std::string host;
@@ -67,14 +67,14 @@ TEST_F(DriveMapping, HostPathReplacesTheDriveAndTheBackslashes) {
 }
 
 TEST_F(DriveMapping, HostPathOfAMissingDriveIsNothing) {
-  dos_test::ScopedEnv drive("DSPAN_DRIVE_Q", std::nullopt);
+  test_support::ScopedEnv drive("DSPAN_DRIVE_Q", std::nullopt);
   EXPECT_EQ(dos::host_path("Q:\\FILE"), std::nullopt);
   EXPECT_EQ(dos::host_path("Q:"), std::nullopt);
 }
 
 TEST_F(DriveMapping, HostPathStopsAtANul) {
   using namespace std::string_view_literals;
-  dos_test::ScopedEnv drive("DSPAN_DRIVE_Q", dir_.path());
+  test_support::ScopedEnv drive("DSPAN_DRIVE_Q", dir_.path());
   EXPECT_EQ(dos::host_path("Q:\\A.TXT\0junk"sv), dir_ / "A.TXT");
 }
 

@@ -11,7 +11,7 @@
 
 #include "dos/find.h"
 #include "pty/temp_tree.h"
-#include "scoped_env.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ class FileServices : public ::testing::Test {
   }
 
   pty::TempDir dir_;
-  dos_test::ScopedEnv drive_{"DSPAN_DRIVE_F", dir_.path()};
+  test_support::ScopedEnv drive_{"DSPAN_DRIVE_F", dir_.path()};
 };
 
 TEST_F(FileServices, AttributesFollowModeNameAndKind) {
@@ -61,7 +61,7 @@ TEST_F(FileServices, GetAttributesLeavesTheWordAloneOnFailure) {
   std::uint16_t attributes = 0xABCD;
   EXPECT_NE(dos::get_attributes("F:\\MISSING", attributes), 0);
   EXPECT_NE(dos::get_attributes("F:\\NODIR\\MISSING", attributes), 0);
-  dos_test::ScopedEnv no_drive("DSPAN_DRIVE_G", std::nullopt);
+  test_support::ScopedEnv no_drive("DSPAN_DRIVE_G", std::nullopt);
   EXPECT_NE(dos::get_attributes("G:\\X", attributes), 0);
   EXPECT_EQ(attributes, 0xABCD);
 }
@@ -97,7 +97,7 @@ TEST_F(FileServices, DeleteRefusesWhatDosRefuses) {
       {"F:\\SUB", "SUB"},
       {"H:\\ANY.TXT", nullptr},
   };
-  dos_test::ScopedEnv no_drive("DSPAN_DRIVE_H", std::nullopt);
+  test_support::ScopedEnv no_drive("DSPAN_DRIVE_H", std::nullopt);
   for (const Case& c : cases) {
     EXPECT_NE(dos::delete_file(c.path), 0) << c.path;
     if (c.host_name != nullptr) {
@@ -258,7 +258,7 @@ TEST_F(FileServices, WithNoTargetNothingIsWritten) {
   EXPECT_FALSE(dos::target_open("F:\\NODIR\\X.TXT"));
   EXPECT_EQ(dos::target_write(bytes_of("lost")), 0u);
   EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), -1);
-  dos_test::ScopedEnv no_drive("DSPAN_DRIVE_H", std::nullopt);
+  test_support::ScopedEnv no_drive("DSPAN_DRIVE_H", std::nullopt);
   EXPECT_FALSE(dos::target_open("H:\\X.TXT"));
   ASSERT_TRUE(dos::target_open("F:\\ONCE.TXT"));
   EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);

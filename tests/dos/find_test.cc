@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pty/temp_tree.h"
-#include "scoped_env.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ class DirectorySearch : public ::testing::Test {
   }
 
   pty::TempDir dir_;
-  dos_test::ScopedEnv drive_{"DSPAN_DRIVE_Q", dir_.path()};
+  test_support::ScopedEnv drive_{"DSPAN_DRIVE_Q", dir_.path()};
 };
 
 TEST_F(DirectorySearch, ReportsTheMatchingEntriesSortedByName) {
@@ -200,7 +200,7 @@ TEST_F(DirectorySearch, ReportsWhyNothingWasFound) {
       {"Q:\\a.txt\\*.*", dos::error::path_not_found},
       {"R:\\*.*", dos::error::invalid_drive},
   };
-  dos_test::ScopedEnv no_drive("DSPAN_DRIVE_R", std::nullopt);
+  test_support::ScopedEnv no_drive("DSPAN_DRIVE_R", std::nullopt);
   for (const Case& c : cases) {
     dos::FindRecord record;
     EXPECT_EQ(dos::find_first(c.path, std::string_view(c.path).size(), record), c.error) << c.path;

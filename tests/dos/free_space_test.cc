@@ -14,7 +14,7 @@
 #include "dos/media.h"
 #include "dos/media_accounting.h"
 #include "pty/temp_tree.h"
-#include "scoped_env.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(FreeSpaceCounts, ProductIsTheFreeSpaceRoundedDownToAWholeCluster) {
 }
 
 TEST(DiskFreeSpace, AMissingDriveReports65535SectorsPerCluster) {
-  dos_test::ScopedEnv unset("DSPAN_DRIVE_M", std::nullopt);
+  test_support::ScopedEnv unset("DSPAN_DRIVE_M", std::nullopt);
   for (const int drive : {0, -1, 27, 13}) {
     const dos::FreeSpace space = dos::disk_free_space(drive);
     EXPECT_EQ(space.sectors_per_cluster, 65535) << drive;
@@ -111,11 +111,11 @@ class SimulatedMedium : public ::testing::Test {
   std::uint64_t free_bytes() const { return product(dos::disk_free_space(drive_s)); }
 
   pty::TempDir dir_;
-  dos_test::ScopedEnv drive_{"DSPAN_DRIVE_S", dir_.path()};
+  test_support::ScopedEnv drive_{"DSPAN_DRIVE_S", dir_.path()};
 };
 
 TEST_F(SimulatedMedium, FilesTakeWholeClustersOfTheCapacity) {
-  dos_test::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "100K");
+  test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "100K");
   pty::write_file(dir_ / "one.bin", "1");                         // 512
   pty::write_sized_file(dir_ / "six.bin", 600);                   // 1024
   pty::write_sized_file(dir_ / "SUB/DEEP/exact.bin", 512);        // 512
@@ -125,7 +125,7 @@ TEST_F(SimulatedMedium, FilesTakeWholeClustersOfTheCapacity) {
 }
 
 TEST_F(SimulatedMedium, OwnWritesAndDeletesAreCountedWithoutANewWalk) {
-  dos_test::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "100K");
+  test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "100K");
   pty::write_sized_file(dir_ / "old.bin", 600);
   ASSERT_EQ(free_bytes(), 102400u - 1024u);
 
@@ -154,7 +154,7 @@ TEST_F(SimulatedMedium, OwnWritesAndDeletesAreCountedWithoutANewWalk) {
 }
 
 TEST_F(SimulatedMedium, AChangedDiskIsMeasuredAgainAfterAKeyWait) {
-  dos_test::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "100K");
+  test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "100K");
   ASSERT_EQ(free_bytes(), 102400u);
   pty::write_sized_file(dir_ / "inserted.bin", 5000);
   EXPECT_EQ(free_bytes(), 102400u);  // still the disk as measured
@@ -163,7 +163,7 @@ TEST_F(SimulatedMedium, AChangedDiskIsMeasuredAgainAfterAKeyWait) {
 }
 
 TEST_F(SimulatedMedium, AFullMediumReportsNothingFree) {
-  dos_test::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "1K");
+  test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "1K");
   pty::write_sized_file(dir_ / "big.bin", 4000);
   const dos::FreeSpace space = dos::disk_free_space(drive_s);
   EXPECT_EQ(space.available_clusters, 0);
@@ -172,7 +172,7 @@ TEST_F(SimulatedMedium, AFullMediumReportsNothingFree) {
 }
 
 TEST_F(SimulatedMedium, AWritePastTheCapacityIsShort) {
-  dos_test::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "4K");
+  test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "4K");
   pty::write_file(dir_ / "small.bin", "x");  // one cluster of the eight
   ASSERT_TRUE(dos::target_open("S:\\COPY.BIN"));
   EXPECT_EQ(dos::target_write(bytes_of(std::string(3000, 'a'))), 3000u);
@@ -188,7 +188,7 @@ TEST_F(SimulatedMedium, AWritePastTheCapacityIsShort) {
 }
 
 TEST_F(SimulatedMedium, ACapacityNotAWholeClusterHoldsOnlyWholeClusters) {
-  dos_test::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "4000");
+  test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "4000");
   EXPECT_EQ(free_bytes(), 3584u);
   ASSERT_TRUE(dos::target_open("S:\\COPY.BIN"));
   EXPECT_EQ(dos::target_write(bytes_of(std::string(4000, 'a'))), 3584u);
@@ -196,7 +196,7 @@ TEST_F(SimulatedMedium, ACapacityNotAWholeClusterHoldsOnlyWholeClusters) {
 }
 
 TEST_F(SimulatedMedium, WithoutASizeTheHostsFreeSpaceCounts) {
-  dos_test::ScopedEnv size("DSPAN_DRIVE_S_SIZE", std::nullopt);
+  test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", std::nullopt);
   struct statvfs info {};
   ASSERT_EQ(statvfs(dir_.path().c_str(), &info), 0);
   const std::uint64_t host = std::uint64_t{info.f_bavail} * info.f_frsize;
@@ -233,8 +233,8 @@ class SmallFilesystem : public ::testing::Test {
 
   pty::TempDir dir_;
   bool mounted_ = false;
-  dos_test::ScopedEnv drive_{"DSPAN_DRIVE_T", dir_.path()};
-  dos_test::ScopedEnv no_size_{"DSPAN_DRIVE_T_SIZE", std::nullopt};
+  test_support::ScopedEnv drive_{"DSPAN_DRIVE_T", dir_.path()};
+  test_support::ScopedEnv no_size_{"DSPAN_DRIVE_T_SIZE", std::nullopt};
 };
 
 constexpr int drive_t = 'T' - 'A' + 1;
@@ -250,7 +250,7 @@ TEST_F(SmallFilesystem, ReportsTheFilesystemsFreeSpace) {
 }
 
 TEST_F(SmallFilesystem, ASimulatedSizeNeverExceedsTheRealFreeSpace) {
-  dos_test::ScopedEnv size("DSPAN_DRIVE_T_SIZE", "100M");
+  test_support::ScopedEnv size("DSPAN_DRIVE_T_SIZE", "100M");
   EXPECT_EQ(product(dos::disk_free_space(drive_t)), host_free() / 512 * 512);
 }
 

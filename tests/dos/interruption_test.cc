@@ -10,7 +10,7 @@
 
 #include "dos/console_output.h"
 #include "pty/temp_tree.h"
-#include "redirected_fd.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ TEST_P(InterruptionTest, UndoesTheCopyAndEndsWithTheAbortMessage) {
   pty::write_file(source, "data");
   pty::write_file(target, "half");
   chmod(source.c_str(), 0444);
-  dos_test::CapturedFd out(STDOUT_FILENO);
+  test_support::CapturedFd out(STDOUT_FILENO);
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);

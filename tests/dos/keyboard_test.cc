@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "dos/program_end.h"
-#include "redirected_fd.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -134,29 +134,6 @@ TEST(DecodeKey, ASwallowedSequenceLeavesTheNextKeyWhole) {
   EXPECT_EQ(second.extended, 0x48);
 }
 
-/// Standard input read from a pipe holding `input`, its writing end closed.
-class PipedInput {
- public:
-  explicit PipedInput(std::string_view input) : ends_(make_pipe(input)), redirect_(0, ends_) {}
-  ~PipedInput() { close(ends_); }
-  PipedInput(const PipedInput&) = delete;
-  PipedInput& operator=(const PipedInput&) = delete;
-
- private:
-  static int make_pipe(std::string_view input) {
-    int fds[2];
-    if (pipe(fds) != 0)
-      return -1;
-    // Small enough for the pipe's buffer, so the write does not block.
-    write(fds[1], input.data(), input.size());
-    close(fds[1]);
-    return fds[0];
-  }
-
-  int ends_;
-  dos_test::RedirectedFd redirect_;
-};
-
 std::pair<int, int> read_one_key() {
   int key = -1;
   int extended = -1;
@@ -177,7 +154,7 @@ void expect_user_abort() {
 }
 
 TEST(KeyReadWithoutTerminal, EveryByteIsAKeyInOrder) {
-  PipedInput input(std::string_view("dD\n\r\x1b[A\x03\0\x3b\xe9", 11));
+  test_support::TypedKeys input(std::string_view("dD\n\r\x1b[A\x03\0\x3b\xe9", 11));
   const std::pair<int, int> expected[] = {
       {'d', 0}, {'D', 0}, {13, 0}, {13, 0},   {27, 0},
       {'[', 0}, {'A', 0}, {3, 0},  {0, 0x3B}, {0xE9, 0},
@@ -189,12 +166,12 @@ TEST(KeyReadWithoutTerminal, EveryByteIsAKeyInOrder) {
 
 TEST(KeyReadWithoutTerminal, EndOfInputEndsTheRun) {
   {
-    PipedInput input("");
+    test_support::TypedKeys input("");
     expect_user_abort();
   }
   {
     // An extended key cut off before its scan code.
-    PipedInput input(std::string_view("\0", 1));
+    test_support::TypedKeys input(std::string_view("\0", 1));
     expect_user_abort();
   }
 }
@@ -236,7 +213,7 @@ class TerminalInput : public ::testing::Test {
   int slave_ = -1;
   std::atomic<bool> waited_{false};
   termios during_wait_{};
-  std::optional<dos_test::RedirectedFd> redirect_;
+  std::optional<test_support::RedirectedFd> redirect_;
 };
 
 TEST_F(TerminalInput, RawOnlyDuringTheWaitWithTypeAheadDiscarded) {

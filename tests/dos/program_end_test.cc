@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "dos/console_output.h"
-#include "redirected_fd.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ TEST_P(ProgramEndTest, ThrowsTheEndAndFinishesWithItsMessageAndStatus) {
   EXPECT_EQ(caught.text, c.text);
   EXPECT_EQ(caught.status, c.status);
 
-  dos_test::CapturedFd out(STDOUT_FILENO);
-  dos_test::CapturedFd err(STDERR_FILENO);
+  test_support::CapturedFd out(STDOUT_FILENO);
+  test_support::CapturedFd err(STDERR_FILENO);
   dos::console_write("\n");
   dos::console_write(c.open_line);
   EXPECT_EQ(dos::finish_program(caught), c.status);

@@ -2,25 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "console/screen_reading.h"
-#include "console/standard_streams.h"
 #include "dos/program_end.h"
 #include "dos/text_screen.h"
 #include "driver/session_state.h"
+#include "pty/test_support.h"
 
 namespace {
 
-using screen_reading::cells_text;
-using test_streams::CapturedOutput;
-using test_streams::TypedKeys;
+using test_support::CapturedFd;
+using test_support::cells_text;
+using test_support::TypedKeys;
 
 constexpr std::string_view end_message = "/DSPAN: $End";
 constexpr std::string_view no_drive = "/DSPAN: Destination MUST contain drive info";
@@ -46,7 +44,7 @@ RunResult run_with(const std::vector<std::string>& arguments) {
   result.state.resume_disk = 7;
   // No key will come: a run that reaches a prompt ends there as at end of input.
   TypedKeys no_keys("");
-  CapturedOutput output;
+  CapturedFd output(STDOUT_FILENO);
   try {
     run_command_line(result.state);
   } catch (const dos::ProgramEnd& end) {
@@ -56,35 +54,6 @@ RunResult run_with(const std::vector<std::string>& arguments) {
   result.window_drawn = cells_text(4, 20, 1) == "\xC9";
   return result;
 }
-
-/// The named drive variables unset while it lives, and set back as they were afterwards.
-class DrivesAway {
- public:
-  explicit DrivesAway(std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      const char* value = getenv(name);
-      saved_.push_back({name, value != nullptr, value != nullptr ? value : ""});
-      unsetenv(name);
-    }
-  }
-  ~DrivesAway() {
-    for (const Saved& saved : saved_) {
-      if (saved.was_set) {
-        setenv(saved.name, saved.value.c_str(), 1);
-      }
-    }
-  }
-  DrivesAway(const DrivesAway&) = delete;
-  DrivesAway& operator=(const DrivesAway&) = delete;
-
- private:
-  struct Saved {
-    const char* name;
-    bool was_set;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
-};
 
 std::string usage_rows() {
   struct Row {
@@ -269,7 +238,10 @@ TEST(CommandLine, ModeLetterDestinationAndDriveHandedToTheSession) {
       {{"N", "\xE1:", std::string(nothing)}, true, (0xE1 & ~0x20) - 64},
   };
   // No drive is there, so a session that gets as far as a disk can write nothing anywhere.
-  const DrivesAway away({"DSPAN_DRIVE_A", "DSPAN_DRIVE_B", "DSPAN_DRIVE_C", "DSPAN_DRIVE_Z"});
+  const test_support::ScopedEnv no_a("DSPAN_DRIVE_A", std::nullopt);
+  const test_support::ScopedEnv no_b("DSPAN_DRIVE_B", std::nullopt);
+  const test_support::ScopedEnv no_c("DSPAN_DRIVE_C", std::nullopt);
+  const test_support::ScopedEnv no_z("DSPAN_DRIVE_Z", std::nullopt);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
     const RunResult r = run_with(c.arguments);

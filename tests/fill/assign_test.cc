@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "console/screen_reading.h"
 #include "console/text_fields.h"
 #include "fill/assign.h"
 #include "fill/fill_fixture.h"
+#include "pty/test_support.h"
 
 namespace {
 
 using fill_test::Answer;
 using fill_test::DiskChanger;
-using fill_test::run_to_end;
+using test_support::ending_of;
 
 constexpr std::int32_t kilobytes = 1024;
 constexpr std::uint32_t disk_bytes = 720 * 1024;
@@ -50,7 +50,7 @@ class Filling : public testing::Test {
   std::optional<dos::ProgramEnd> fill(FileTable& table, DiskNumbering& numbering,
                                       std::vector<Answer> answers) {
     DiskChanger changer(disks_, std::move(answers));
-    const auto end = run_to_end(
+    const auto end = ending_of(
         [&] { last_disk_ = assign_and_copy(table, "A:", 1, numbering, moved_, window_); });
     prompts_ = changer.finish();
     return end;
@@ -118,7 +118,7 @@ TEST_F(Filling, TheWindowShowsTheLargestFileThenEachCopy) {
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const int row = 7 + static_cast<int>(i);
-    EXPECT_EQ(screen_reading::cells_text(row, window_.left_column + 1, 38), padded(expected[i], 38))
+    EXPECT_EQ(test_support::cells_text(row, window_.left_column + 1, 38), padded(expected[i], 38))
         << "row " << row;
   }
 }
@@ -168,7 +168,7 @@ TEST_F(Filling, AFileFitsWhenItIsAsLargeAsTheFreeSpace) {
     DiskNumbering numbering;
     DiskChanger changer(fresh, c.answers);
     const auto end =
-        run_to_end([&] { assign_and_copy(table, "A:", 1, numbering, moved_, window_); });
+        ending_of([&] { assign_and_copy(table, "A:", 1, numbering, moved_, window_); });
     EXPECT_EQ(changer.finish().size(), c.answers.size());
     ASSERT_EQ(end.has_value(), c.ends);
     if (c.ends) {
@@ -238,7 +238,7 @@ TEST_F(Filling, MeasuresTheDiskInTheDrive) {
 
 TEST_F(Filling, ADriveWithNoDiskIsReportedUntilOneIsInserted) {
   DiskChanger changer(disks_, {{0, 'x'}, {1, 'x'}});
-  const auto end = run_to_end([&] { EXPECT_EQ(measure_free_space(1, 1, window_), disk_bytes); });
+  const auto end = ending_of([&] { EXPECT_EQ(measure_free_space(1, 1, window_), disk_bytes); });
   const std::vector<std::string> prompts = changer.finish();
   ASSERT_FALSE(end.has_value()) << end->text;
   ASSERT_EQ(prompts.size(), 2u);

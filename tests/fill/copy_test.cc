@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "console/standard_streams.h"
 #include "fill/copy.h"
 #include "fill/fill_fixture.h"
+#include "pty/test_support.h"
 
 namespace {
 
-using fill_test::run_to_end;
+using test_support::ending_of;
 
 /// A source drive C and a destination drive A, each a directory of its own.
 class CopyOneFile : public testing::Test {
@@ -132,7 +133,7 @@ TEST_F(CopyOneFile, GivesTheSourceItsModeBackExactly) {
 }
 
 TEST_F(CopyOneFile, AMissingSourceEndsTheRunWithAReport) {
-  const auto end = run_to_end([&] { copy(record_of("C:\\GONE.TXT", 10), "A:", 4096); });
+  const auto end = ending_of([&] { copy(record_of("C:\\GONE.TXT", 10), "A:", 4096); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->kind, dos::ProgramEnd::Kind::error_report);
   EXPECT_EQ(end->status, 1);
@@ -144,7 +145,7 @@ TEST_F(CopyOneFile, AShortenedSourceIsReportedAndLeavesNoPartialCopy) {
   pty::write_sized_file(source("SHORT.BIN"), 5000);
   ASSERT_EQ(chmod(source("SHORT.BIN").c_str(), 0444), 0);
   // Gathered at 9000 bytes, cut to 5000 since; the first pass reads what there is.
-  const auto end = run_to_end([&] { copy(record_of("C:\\SHORT.BIN", 9000), "A:", 4096); });
+  const auto end = ending_of([&] { copy(record_of("C:\\SHORT.BIN", 9000), "A:", 4096); });
   ASSERT_TRUE(end.has_value());
   EXPECT_EQ(end->kind, dos::ProgramEnd::Kind::error_report);
   EXPECT_EQ(end->status, 1);
@@ -176,9 +177,8 @@ TEST_F(CopyOneFile, ACopyThatFailsTheCheckStopsTheRunAndIsRemoved) {
     std::optional<fill_test::ScopedVariable> size;
     if (c.disk_size != nullptr)
       size.emplace("DSPAN_DRIVE_A_SIZE", c.disk_size);
-    test_streams::CapturedOutput output;
-    const auto end =
-        run_to_end([&] { copy(record_of("C:\\BIG.BIN", 20000), c.destination, 8192); });
+    test_support::CapturedFd output(STDOUT_FILENO);
+    const auto end = ending_of([&] { copy(record_of("C:\\BIG.BIN", 20000), c.destination, 8192); });
     const std::string written = output.text();
     ASSERT_TRUE(end.has_value()) << c.title;
     EXPECT_EQ(end->kind, dos::ProgramEnd::Kind::closing_message) << c.title;

@@ -21,51 +21,34 @@
 #include "dos/program_end.h"
 #include "dos/text_screen.h"
 #include "pty/temp_tree.h"
+#include "pty/test_support.h"
 
 namespace fill_test {
 
-/// Sets an environment variable for as long as it lives; unset again afterwards.
+/// Sets an environment variable for as long as it lives and gives the old value back afterwards;
+/// the media measured so far are forgotten both times, since the variable may say what they are.
 class ScopedVariable {
  public:
-  ScopedVariable(const char* name, const std::string& value) : name_(name) {
-    setenv(name, value.c_str(), 1);
+  ScopedVariable(const char* name, const std::string& value) {
+    variable_.emplace(name, value);
     dos::forget_measured_media();
   }
   ~ScopedVariable() {
-    unsetenv(name_);
+    variable_.reset();
     dos::forget_measured_media();
   }
   ScopedVariable(const ScopedVariable&) = delete;
   ScopedVariable& operator=(const ScopedVariable&) = delete;
 
  private:
-  const char* name_;
+  std::optional<test_support::ScopedEnv> variable_;
 };
-
-/// How a run ended, or nothing when it came back.
-inline std::optional<dos::ProgramEnd> run_to_end(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const dos::ProgramEnd& end) {
-    return end;
-  }
-  return std::nullopt;
-}
 
 /// A window opened on the virtual screen, as the session has one.
 inline Window opened_window() {
   Window window;
   window_open(window, "DSPAN");
   return window;
-}
-
-/// The prompt box rows as the screen shows them now, one string.
-inline std::string prompt_rows() {
-  std::string text;
-  for (int row = 20; row <= 23; ++row)
-    for (int column = 1; column <= dos::screen_columns; ++column)
-      text.push_back(static_cast<char>(dos::text_screen().at(row, column).character));
-  return text;
 }
 
 /// One answer to a prompt: the disk put into the drive first (0: none), then the key typed.
@@ -82,20 +65,15 @@ class DiskChanger {
  public:
   DiskChanger(pty::DiskSet& disks, std::vector<Answer> answers)
       : disks_(disks), answers_(std::move(answers)), reader_(syscall(SYS_gettid)) {
-    saved_input_ = dup(0);
     int ends[2];
     if (pipe(ends) != 0)
       std::abort();
-    dup2(ends[0], 0);
+    input_.emplace(0, ends[0]);
     close(ends[0]);
     writer_ = ends[1];
     helper_ = std::thread([this] { answer_all(); });
   }
-  ~DiskChanger() {
-    finish();
-    dup2(saved_input_, 0);
-    close(saved_input_);
-  }
+  ~DiskChanger() { finish(); }
   DiskChanger(const DiskChanger&) = delete;
   DiskChanger& operator=(const DiskChanger&) = delete;
 
@@ -143,7 +121,7 @@ class DiskChanger {
     for (const Answer& answer : answers_) {
       if (!wait_for([this] { return reader_waits_for_a_key(); }))
         break;
-      prompts_.push_back(prompt_rows());
+      prompts_.push_back(test_support::prompt_rows());
       disks_.insert(answer.disk);
       if (write(writer_, &answer.key, 1) != 1)
         break;
@@ -158,7 +136,7 @@ class DiskChanger {
   pty::DiskSet& disks_;
   std::vector<Answer> answers_;
   long reader_;
-  int saved_input_ = -1;
+  std::optional<test_support::RedirectedFd> input_;
   int writer_ = -1;
   std::atomic<bool> done_ = false;
   std::vector<std::string> prompts_;

@@ -11,6 +11,7 @@
 
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ constexpr pty::LocalTime december_1992 = {1992, 12, 1, 23, 59, 30};
 class LogMode : public ::testing::Test {
  protected:
   // The files' times are set in the zone the program reads them in.
-  static void SetUpTestSuite() {
-    setenv("TZ", "UTC", 1);
-    tzset();
-  }
+  static void SetUpTestSuite() { test_support::use_utc(); }
 };
 
 pty::Options log_options(const pty::DiskSet& disks, std::string destination = "A:") {

@@ -10,6 +10,7 @@
 
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
+#include "pty/test_support.h"
 
 namespace {
 
@@ -90,8 +91,7 @@ bool mode_missing(const std::string& output) {
 // A set made, its index lost, rebuilt from the disks, and the rebuilt index good enough for an
 // update.
 TEST(SetCycle, IndexRebuiltFromTheDisksCarriesAnUpdate) {
-  setenv("TZ", "UTC", 1);
-  tzset();
+  test_support::use_utc();
   pty::TempDir sources;
   pty::write_sized_file(sources / "A.TXT", 600, 1);
   pty::write_sized_file(sources / "B.TXT", 400, 2);

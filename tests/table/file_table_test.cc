@@ -6,25 +6,12 @@
 #include <string>
 
 #include "dos/program_end.h"
+#include "pty/test_support.h"
 
 namespace {
 
-/// The end `run` makes of the program; fails the test when it returns instead.
-dos::ProgramEnd end_of(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const dos::ProgramEnd& end) {
-    return end;
-  }
-  ADD_FAILURE() << "the run went on";
-  return {dos::ProgramEnd::Kind::plain_exit, "", -1};
-}
-
-void expect_error_report(const dos::ProgramEnd& end) {
-  EXPECT_EQ(end.kind, dos::ProgramEnd::Kind::error_report);
-  EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.text.rfind("dspan: ", 0), 0u) << end.text;
-}
+using test_support::end_of;
+using test_support::expect_error_report;
 
 FileRecord numbered(int number) {
   FileRecord record = gathered_record("FILE" + std::to_string(number));

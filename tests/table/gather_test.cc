@@ -11,18 +11,11 @@
 
 #include "dos/text_screen.h"
 #include "pty/temp_tree.h"
+#include "pty/test_support.h"
 
 namespace {
 
-/// The message area read row after row, as the 38-column lines were composed.
-std::string message_area() {
-  std::string text;
-  for (int row = 7; row <= 18; ++row) {
-    for (int column = 21; column <= 58; ++column)
-      text += static_cast<char>(dos::text_screen().at(row, column).character);
-  }
-  return text;
-}
+using test_support::message_area;
 
 std::vector<std::string> names_of(const FileTable& table) {
   std::vector<std::string> names;
@@ -34,11 +27,7 @@ std::vector<std::string> names_of(const FileTable& table) {
 /// Drive A is a temporary directory; the window is open; standard error is captured.
 class GatherTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("DSPAN_DRIVE_A", disk_.path().c_str(), 1);
-    window_open(window_, "T");
-  }
-  void TearDown() override { ::unsetenv("DSPAN_DRIVE_A"); }
+  void SetUp() override { window_open(window_, "T"); }
 
   void file(const std::string& path, std::size_t size = 10) {
     pty::write_sized_file(disk_ / path, size);
@@ -59,6 +48,7 @@ class GatherTest : public ::testing::Test {
   }
 
   pty::TempDir disk_;
+  test_support::ScopedEnv drive_{"DSPAN_DRIVE_A", disk_.path()};
   Window window_;
   std::string errors_;
 };
@@ -129,7 +119,7 @@ TEST(GatherLeftOutTest, LeavesOutWhatTheIndexCannotList) {
   };
   for (const auto& c : cases) {
     pty::TempDir disk;
-    ::setenv("DSPAN_DRIVE_A", disk.path().c_str(), 1);
+    const test_support::ScopedEnv drive("DSPAN_DRIVE_A", disk.path());
     const std::string host_dir = c.directory.empty() ? disk.path() : disk / c.directory;
     std::filesystem::create_directories(host_dir);
     const std::string host_file = host_dir + "/" + c.name;
@@ -155,7 +145,6 @@ TEST(GatherLeftOutTest, LeavesOutWhatTheIndexCannotList) {
       EXPECT_EQ(errors, "") << path;
       EXPECT_EQ(significant_name(create_table_from_scratch(scratch)[0]), path);
     }
-    ::unsetenv("DSPAN_DRIVE_A");
   }
 }
 

@@ -11,24 +11,12 @@
 
 #include "dos/program_end.h"
 #include "pty/temp_tree.h"
+#include "pty/test_support.h"
 
 namespace {
 
-dos::ProgramEnd end_of(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const dos::ProgramEnd& end) {
-    return end;
-  }
-  ADD_FAILURE() << "the run went on";
-  return {dos::ProgramEnd::Kind::plain_exit, "", -1};
-}
-
-void expect_error_report(const dos::ProgramEnd& end) {
-  EXPECT_EQ(end.kind, dos::ProgramEnd::Kind::error_report);
-  EXPECT_EQ(end.status, 1);
-  EXPECT_EQ(end.text.rfind("dspan: ", 0), 0u) << end.text;
-}
+using test_support::end_of;
+using test_support::expect_error_report;
 
 FileRecord record_of(std::string_view path, std::int32_t size, int disk) {
   FileRecord record = gathered_record(path);
@@ -174,12 +162,10 @@ TEST(ParseIndexLineTest, RefusesDamagedLines) {
 /// Drive A is a temporary directory for the test.
 class IndexFileTest : public ::testing::Test {
  protected:
-  void SetUp() override { ::setenv("DSPAN_DRIVE_A", disk_.path().c_str(), 1); }
-  void TearDown() override { ::unsetenv("DSPAN_DRIVE_A"); }
-
   std::string host_index() const { return disk_ / "DSPAN.$$$"; }
 
   pty::TempDir disk_;
+  test_support::ScopedEnv drive_{"DSPAN_DRIVE_A", disk_.path()};
 };
 
 TEST_F(IndexFileTest, WrittenNamesReadBackUnchanged) {
@@ -296,7 +282,7 @@ TEST_F(IndexFileTest, LinkAtTheIndexPathIsNotWrittenThrough) {
 }
 
 TEST_F(IndexFileTest, IndexThatCannotBeCreatedStopsTheRun) {
-  ::unsetenv("DSPAN_DRIVE_B");
+  const test_support::ScopedEnv no_drive("DSPAN_DRIVE_B", std::nullopt);
   expect_error_report(end_of([] { write_index("B:", {record_of("MAIN.C", 512, 12)}); }));
 }
 

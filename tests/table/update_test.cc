@@ -14,35 +14,15 @@
 #include "dos/program_end.h"
 #include "dos/text_screen.h"
 #include "pty/temp_tree.h"
+#include "pty/test_support.h"
 
 namespace {
 
+using test_support::end_of;
+using test_support::expect_closing_message;
+using test_support::message_area;
+
 using namespace std::literals;
-
-dos::ProgramEnd end_of(const std::function<void()>& run) {
-  try {
-    run();
-  } catch (const dos::ProgramEnd& end) {
-    return end;
-  }
-  ADD_FAILURE() << "the run went on";
-  return {dos::ProgramEnd::Kind::plain_exit, "", -1};
-}
-
-void expect_closing_message(const dos::ProgramEnd& end, std::string_view message) {
-  EXPECT_EQ(end.kind, dos::ProgramEnd::Kind::closing_message);
-  EXPECT_EQ(end.text, message);
-  EXPECT_EQ(end.status, 0);
-}
-
-std::string message_area() {
-  std::string text;
-  for (int row = 7; row <= 18; ++row) {
-    for (int column = 21; column <= 58; ++column)
-      text += static_cast<char>(dos::text_screen().at(row, column).character);
-  }
-  return text;
-}
 
 FileRecord entry_of(std::string_view name, int disk, int minute = 34) {
   FileRecord entry = listed_record(name);
@@ -55,43 +35,6 @@ FileRecord entry_of(std::string_view name, int disk, int minute = 34) {
   entry.disk = static_cast<std::int16_t>(disk);
   return entry;
 }
-
-/// Standard input is a pipe holding `keys` until the end of the scope; without a terminal each
-/// byte is one key.
-class KeysOnInput {
- public:
-  explicit KeysOnInput(std::string_view keys) {
-    int ends[2];
-    if (::pipe(ends) != 0)
-      ADD_FAILURE() << "pipe";
-    if (::write(ends[1], keys.data(), keys.size()) != static_cast<ssize_t>(keys.size()))
-      ADD_FAILURE() << "write";
-    ::close(ends[1]);
-    keys_ = ends[0];
-    saved_ = ::dup(STDIN_FILENO);
-    ::dup2(keys_, STDIN_FILENO);
-  }
-  ~KeysOnInput() {
-    ::dup2(saved_, STDIN_FILENO);
-    ::close(saved_);
-    ::close(keys_);
-  }
-  KeysOnInput(const KeysOnInput&) = delete;
-  KeysOnInput& operator=(const KeysOnInput&) = delete;
-
-  /// The keys nobody read.
-  std::string left() {
-    std::string rest;
-    char buffer[64];
-    for (ssize_t got; (got = ::read(keys_, buffer, sizeof buffer)) > 0;)
-      rest.append(buffer, static_cast<std::size_t>(got));
-    return rest;
-  }
-
- private:
-  int keys_ = -1;
-  int saved_ = -1;
-};
 
 TEST(MatchOldSetTest, DecidesByDateAndTimeToTheMinute) {
   const struct {
@@ -170,11 +113,7 @@ TEST(RenameCandidateTest, AddsHyphensAndKeepsEightBeforeTheDot) {
 /// Drive A is a temporary directory holding the old copies; the window is open.
 class UpdateOldSetTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ::setenv("DSPAN_DRIVE_A", disk_.path().c_str(), 1);
-    window_open(window_, "T");
-  }
-  void TearDown() override { ::unsetenv("DSPAN_DRIVE_A"); }
+  void SetUp() override { window_open(window_, "T"); }
 
   std::string copy(std::string_view name) {
     const std::string path = disk_ / name;
@@ -185,7 +124,7 @@ class UpdateOldSetTest : public ::testing::Test {
   /// Runs the update with `keys` typed; returns the freed-disk list.
   std::vector<int> update(FileTable& old_entries, std::string_view keys, int resume_disk = 6,
                           std::string_view destination = "A:") {
-    KeysOnInput input(keys);
+    test_support::TypedKeys input(keys);
     std::vector<int> freed;
     try {
       freed = update_old_set(old_entries, destination, resume_disk, scratch_, window_);
@@ -208,6 +147,7 @@ class UpdateOldSetTest : public ::testing::Test {
   }
 
   pty::TempDir disk_;
+  test_support::ScopedEnv drive_{"DSPAN_DRIVE_A", disk_.path()};
   Window window_;
   ScratchFile scratch_;
   FileTable table_;
