@@ -136,10 +136,10 @@ std::optional<std::uint64_t> parse_medium_size(std::string_view text) {
         unit = 1024;
         break;
       case 'm':
-        unit = 1024 * 1024;
+        unit = std::uint64_t{1024} * 1024;
         break;
       case 'g':
-        unit = 1024 * 1024 * 1024;
+        unit = std::uint64_t{1024} * 1024 * 1024;
         break;
       default:
         return std::nullopt;

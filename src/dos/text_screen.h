@@ -2,6 +2,7 @@
 #define DSPAN_DOS_TEXT_SCREEN_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -19,13 +20,15 @@ struct Cell {
 
 /// The virtual text screen the terminal shows.
 struct TextScreen {
-  std::array<Cell, screen_rows * screen_columns> cells{};
+  std::array<Cell, std::size_t{screen_rows} * screen_columns> cells{};
   int cursor_row = 1;  ///< counted from 1
   int cursor_column = 1;
   int mode = 3;
   int columns = 80;
 
-  const Cell& at(int row, int column) const { return cells[(row - 1) * screen_columns + column - 1]; }
+  const Cell& at(int row, int column) const {
+    return cells[(row - 1) * screen_columns + column - 1];
+  }
   Cell& at(int row, int column) { return cells[(row - 1) * screen_columns + column - 1]; }
 };
 
