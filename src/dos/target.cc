@@ -46,6 +46,14 @@ void stamp(int fd, int year, int month, int day, int hour, int minute) {
 
 }  // namespace
 
+bool target_is_open_source(std::string_view path) {
+  const std::optional<std::string> host = host_path(path);
+  struct stat found {};
+  return host && lstat(host->c_str(), &found) == 0 && S_ISREG(found.st_mode) &&
+         is_open_source(static_cast<std::uint64_t>(found.st_dev),
+                        static_cast<std::uint64_t>(found.st_ino));
+}
+
 bool target_open(std::string_view path) {
   if (target) {
     close_target();

@@ -94,6 +94,8 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
     fail_on_source("dspan: cannot open the source " + source, target, false, attributes);
   // A target that cannot be created is written to no further; the check below reports it.
   const bool target_opened = dos::target_open(target);
+  // Only the source itself in the target's place, which is never emptied, is a copy done.
+  const bool in_place = !target_opened && dos::target_is_open_source(target);
   bool written = target_opened;
   for (const std::size_t chunk : copy_passes(record.size, buffer.size())) {
     if (!written)
@@ -108,7 +110,9 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
   input.close();
   attributes.restore();
 
-  if (!copy_is_whole(target, record.size)) {
+  // A target that could not be written is a failed copy, even when an older file of the same
+  // size stands in its place (a write-protected disk of an earlier set).
+  if ((!written && !in_place) || !copy_is_whole(target, record.size)) {
     // A short copy left behind would be listed as whole by a later run over this disk.
     if (target_opened)
       dos::delete_file(target);
