@@ -26,12 +26,15 @@ inline constexpr std::string_view escape = "\x1b";
 /// The first row of the prompt box below the window.
 inline constexpr int prompt_row = 20;
 
+/// Environment settings on top of the drives a run is given.
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
 /// One run of the real dspan with drive A made of a disk set and the sources on drive C.
 class SetRun {
  public:
   SetRun(pty::DiskSet& disks, const std::string& sources, std::vector<std::string> args,
-         const std::string& disk_size)
-      : disks_(disks), session_(options(disks, sources, std::move(args), disk_size)) {}
+         const std::string& disk_size, const Environment& more = {})
+      : disks_(disks), session_(options(disks, sources, std::move(args), disk_size, more)) {}
 
   pty::PtySession& session() { return session_; }
 
@@ -145,12 +148,14 @@ class SetRun {
 
  private:
   static pty::Options options(const pty::DiskSet& disks, const std::string& sources,
-                              std::vector<std::string> args, const std::string& disk_size) {
+                              std::vector<std::string> args, const std::string& disk_size,
+                              const Environment& more) {
     pty::Options options;
     options.args = std::move(args);
     options.env = {{"DSPAN_DRIVE_A", disks.drive_root()},
                    {"DSPAN_DRIVE_A_SIZE", disk_size},
                    {"DSPAN_DRIVE_C", sources}};
+    options.env.insert(options.env.end(), more.begin(), more.end());
     return options;
   }
 
@@ -161,12 +166,13 @@ class SetRun {
 /// A run with no terminal, keys from `input`, for what shows on the standard streams.
 inline pty::PlainRun run_plain(const pty::DiskSet& disks, const std::string& sources,
                                std::vector<std::string> args, const std::string& disk_size,
-                               std::string_view input) {
+                               std::string_view input, const Environment& more = {}) {
   pty::Options options;
   options.args = std::move(args);
   options.env = {{"DSPAN_DRIVE_A", disks.drive_root()},
                  {"DSPAN_DRIVE_A_SIZE", disk_size},
                  {"DSPAN_DRIVE_C", sources}};
+  options.env.insert(options.env.end(), more.begin(), more.end());
   return pty::run_without_terminal(options, input);
 }
 
