@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                         line->minute, line->size, line->disk);
   auto reread = parse_index_line(again);
   if (!reread || reread->name != line->name || reread->size != line->size ||
-      reread->disk != line->disk || reread->year != line->year) {
+      reread->disk != line->disk || reread->year != line->year || reread->month != line->month ||
+      reread->day != line->day || reread->hour != line->hour || reread->minute != line->minute) {
     std::abort();
   }
   return 0;

@@ -36,14 +36,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::fwrite(data, 1, size, file);
   std::fclose(file);
+  struct stat info {};
   try {
     OldIndex old = read_old_index("A:\\DSPAN.$$$", size / index_line_bytes);
-    if (old.entries.size() != size / index_line_bytes) {
+    // A read index has left the disk, and every entry is on a disk of the set.
+    if (old.entries.size() != size / index_line_bytes || stat(host.c_str(), &info) == 0 ||
+        old.last_disk < 1) {
       std::abort();
     }
+    for (const FileRecord& entry : old.entries) {
+      if (entry.disk < 1)
+        std::abort();
+    }
   } catch (const dos::ProgramEnd& end) {
-    struct stat info {};
-    if (end.status != 1 || stat(host.c_str(), &info) != 0) {
+    // A refused index stays on the disk as it was.
+    if (end.status != 1 || stat(host.c_str(), &info) != 0 ||
+        static_cast<std::size_t>(info.st_size) != size) {
       std::abort();
     }
   }
