@@ -19,10 +19,12 @@ namespace dos {
 
 namespace {
 
-/// The host path of a DOS path, or the DOS error for a drive that is not there.
+/// The host path of a DOS path, or the DOS error for a drive that is not there; after examine(),
+/// also what the host says of the file, or the DOS error for a file it cannot look up.
 struct Resolved {
   std::string host;
   int error = 0;
+  struct stat info {};
 };
 
 Resolved resolve(std::string_view dos_path) {
@@ -31,6 +33,19 @@ Resolved resolve(std::string_view dos_path) {
     return Resolved{{}, error::invalid_drive};
   }
   return Resolved{std::move(*host), 0};
+}
+
+/// Resolves `dos_path` and looks the file up, following a final symbolic link or not.
+Resolved examine(std::string_view dos_path, bool follow_link) {
+  Resolved resolved = resolve(dos_path);
+  if (resolved.error != 0) {
+    return resolved;
+  }
+  const char* host = resolved.host.c_str();
+  if ((follow_link ? stat(host, &resolved.info) : lstat(host, &resolved.info)) != 0) {
+    resolved.error = dos_error_of(errno, resolved.host);
+  }
+  return resolved;
 }
 
 /// Renames without ever replacing `to`; errno is set on failure.
@@ -66,58 +81,47 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
 }  // namespace
 
 int get_attributes(std::string_view path, std::uint16_t& attributes) {
-  const Resolved resolved = resolve(path);
-  if (resolved.error != 0) {
-    return resolved.error;
+  const Resolved file = examine(path, true);
+  if (file.error != 0) {
+    return file.error;
   }
-  struct stat info {};
-  if (stat(resolved.host.c_str(), &info) != 0) {
-    return dos_error_of(errno, resolved.host);
-  }
-  attributes = attribute_of_entry(info.st_mode, last_component(resolved.host));
+  attributes = attribute_of_entry(file.info.st_mode, last_component(file.host));
   return 0;
 }
 
 int set_attributes(std::string_view path, std::uint16_t attributes) {
-  const Resolved resolved = resolve(path);
-  if (resolved.error != 0) {
-    return resolved.error;
+  const Resolved file = examine(path, true);
+  if (file.error != 0) {
+    return file.error;
   }
-  struct stat info {};
-  if (stat(resolved.host.c_str(), &info) != 0) {
-    return dos_error_of(errno, resolved.host);
-  }
-  const mode_t old_mode = info.st_mode & 07777;
+  const mode_t old_mode = file.info.st_mode & 07777;
   // Only the owner's write permission carries the read-only bit, so a mode given back after
   // clearing and setting it again is exactly the one it had.
   const mode_t new_mode =
       (attributes & attribute::read_only) != 0 ? old_mode & ~S_IWUSR : old_mode | S_IWUSR;
-  if (new_mode != old_mode && chmod(resolved.host.c_str(), new_mode) != 0) {
-    return dos_error_of(errno, resolved.host);
+  if (new_mode != old_mode && chmod(file.host.c_str(), new_mode) != 0) {
+    return dos_error_of(errno, file.host);
   }
   return 0;
 }
 
 int delete_file(std::string_view path) {
-  const Resolved resolved = resolve(path);
-  if (resolved.error != 0) {
-    return resolved.error;
+  const Resolved file = examine(path, false);
+  if (file.error != 0) {
+    return file.error;
   }
-  struct stat info {};
-  if (lstat(resolved.host.c_str(), &info) != 0) {
-    return dos_error_of(errno, resolved.host);
-  }
+  const mode_t mode = file.info.st_mode;
   // Checked here: a process running as root could unlink a read-only file, DOS would not.
-  if (S_ISDIR(info.st_mode) || (S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0)) {
+  if (S_ISDIR(mode) || (S_ISREG(mode) && (mode & S_IWUSR) == 0)) {
     return error::access_denied;
   }
-  if (unlink(resolved.host.c_str()) != 0) {
-    return dos_error_of(errno, resolved.host);
+  if (unlink(file.host.c_str()) != 0) {
+    return dos_error_of(errno, file.host);
   }
-  if (S_ISREG(info.st_mode)) {
-    note_file_resized(resolved.host, static_cast<std::uint64_t>(info.st_size), 0);
+  if (S_ISREG(mode)) {
+    note_file_resized(file.host, static_cast<std::uint64_t>(file.info.st_size), 0);
   }
-  note_written(resolved.host);
+  note_written(file.host);
   return 0;
 }
 
