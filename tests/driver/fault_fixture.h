@@ -99,6 +99,16 @@ class ScopedWorkingDirectory {
   std::string old_;
 };
 
+/// The settings a new terminal starts with, read from one that ran a program which leaves
+/// them alone.
+inline termios fresh_terminal_settings() {
+  pty::Options options;
+  options.binary = "/bin/true";
+  pty::PtySession session(options);
+  session.wait_exit();
+  return session.terminal_settings();
+}
+
 /// The last SGR sequence in `bytes`, empty when there is none.
 inline std::string last_sgr(std::string_view bytes) {
   std::string last;
