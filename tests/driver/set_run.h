@@ -17,6 +17,7 @@
 
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
+#include "pty/test_support.h"
 
 namespace set_run {
 
@@ -222,12 +223,6 @@ inline std::vector<std::string> index_lines(const std::string& path) {
   return lines;
 }
 
-/// File times in the tests are read and set in the same zone the program runs in.
-inline void use_utc() {
-  ::setenv("TZ", "UTC", 1);
-  ::tzset();
-}
-
 /// A file time as "1992-08-27 09:05:33", to compare and to show.
 inline std::string time_text(const pty::LocalTime& t) {
   char text[32];
@@ -241,7 +236,7 @@ class SetTest : public ::testing::Test {
  protected:
   static constexpr pty::LocalTime a_time = {1992, 8, 27, 9, 5, 33};
 
-  void SetUp() override { use_utc(); }
+  void SetUp() override { test_support::use_utc(); }
 
   std::string source(std::string_view name) const { return sources_ / name; }
   std::string on_disk(int disk, std::string_view name) const {
