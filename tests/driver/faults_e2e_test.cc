@@ -48,6 +48,13 @@ class FaultTest : public set_run::SetTest {
     const std::string screen = run.session().screen_text();
     EXPECT_NE(screen.find(failure), std::string::npos) << screen;
     EXPECT_NE(screen.find("/DSPAN: Aborted!"), std::string::npos) << screen;
+    for (int row = 1; row <= 25; ++row) {
+      if (run.session().row_text(row).rfind(failure, 0) != 0)
+        continue;
+      // Below the window, in the terminal's own colours rather than the window's.
+      EXPECT_EQ(run.session().cell(row, 1).foreground, -1);
+      EXPECT_EQ(run.session().cell(row, 1).background, -1);
+    }
     EXPECT_EQ(disks_with_index(3), std::vector<int>{});
   }
 };
