@@ -1,0 +1,160 @@
+// What is written is on the medium before the program waits for the next disk and before it
+// ends, proved from the system calls of a real run traced by strace.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "driver/set_run.h"
+#include "pty/pty_session.h"
+#include "pty/temp_tree.h"
+
+namespace {
+
+/// One traced system call.
+struct Call {
+  std::string name;
+  int fd = -1;       ///< the descriptor it works on, -1 for none
+  std::string path;  ///< what the descriptor was opened on, empty when unknown
+};
+
+/// The calls of a strace log in their order, each descriptor named by the path it was opened on.
+std::vector<Call> read_trace(const std::string& log) {
+  static const std::regex line_form(R"(^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?))");
+  static const std::regex opened_path(R"re(^AT_FDCWD, "([^"]*)")re");
+  std::map<int, std::string> open_paths;
+  std::vector<Call> calls;
+  std::string text = pty::read_file(log);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    std::smatch parts;
+    if (!std::regex_search(line, parts, line_form))
+      continue;
+    Call call{parts[1], -1, ""};
+    const std::string args = parts[2];
+    const std::string result = parts[3];
+    std::smatch path;
+    if (call.name == "openat" && std::regex_search(args, path, opened_path)) {
+      if (result != "?" && std::stoi(result) >= 0)
+        open_paths[std::stoi(result)] = path[1];
+    } else if (!args.empty() && args[0] >= '0' && args[0] <= '9') {
+      call.fd = std::stoi(args);
+      const auto known = open_paths.find(call.fd);
+      if (known != open_paths.end())
+        call.path = known->second;
+      if (call.name == "close")
+        open_paths.erase(call.fd);
+    }
+    calls.push_back(call);
+  }
+  return calls;
+}
+
+bool is_sync(const Call& call) {
+  return call.name == "syncfs" || call.name == "fsync" || call.name == "fdatasync";
+}
+
+/// The position of the last write to the file at `path`.
+std::optional<std::size_t> last_write_to(const std::vector<Call>& calls, const std::string& path) {
+  std::optional<std::size_t> last;
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].name == "write" && calls[i].path == path)
+      last = i;
+  return last;
+}
+
+/// The position of the first call from `from` on that `matches`.
+template <typename Matches>
+std::optional<std::size_t> first_after(const std::vector<Call>& calls, std::size_t from,
+                                       Matches matches) {
+  for (std::size_t i = from; i < calls.size(); ++i)
+    if (matches(calls[i]))
+      return i;
+  return std::nullopt;
+}
+
+/// What must be on the medium, and the call before which it must be there.
+struct SyncPoint {
+  std::string_view name;
+  std::vector<std::pair<std::string, std::size_t>> sources;  ///< name, size
+  std::string_view keys;
+  std::string_view written;  ///< the file on disk 1 whose writing must be synced
+  std::string_view before;   ///< "read" of the next key, or "exit_group"
+};
+
+class DurabilityTest : public set_run::SetTest {};
+
+TEST_F(DurabilityTest, WhatIsWrittenIsSyncedBeforeTheNextWaitAndTheEnd) {
+  const std::string strace = "/usr/bin/strace";
+  if (::access(strace.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "strace is not installed; it proves the syncs from outside";
+  const SyncPoint points[] = {
+      // Disk 1 takes BIG.DAT, SMALL.DAT does not fit beside it, and disk 2 is asked for.
+      {"a copy before the next disk",
+       {{"BIG.DAT", 10240}, {"SMALL.DAT", 8192}},
+       "\n",
+       "BIG.DAT",
+       "read"},
+      {"the index before the end", {{"A.TXT", 1024}}, "\n", "DSPAN.$$$", "exit_group"},
+  };
+  disks_.insert(1);
+  for (const SyncPoint& point : points) {
+    SCOPED_TRACE(point.name);
+    for (const std::string& name : pty::list_dir(sources_.path()))
+      ::unlink(source(name).c_str());
+    for (const std::string& name : pty::list_dir(disks_.disk(1)))
+      ::unlink(on_disk(1, name).c_str());
+    for (const auto& [name, size] : point.sources)
+      add(name, size);
+    pty::TempDir trace_dir;
+    const std::string log = trace_dir / "trace.log";
+
+    pty::Options options;
+    options.binary = strace;
+    options.args = {"-f",
+                    "-o",
+                    log,
+                    "-e",
+                    "trace=syncfs,fsync,fdatasync,read,write,openat,close,exit_group",
+                    pty::dspan_binary(),
+                    "N",
+                    "A:",
+                    "C:\\*.*"};
+    // The leak checker cannot run under a tracer.
+    options.env = {{"DSPAN_DRIVE_A", disks_.drive_root()},
+                   {"DSPAN_DRIVE_A_SIZE", "16K"},
+                   {"DSPAN_DRIVE_C", sources_.path()},
+                   {"ASAN_OPTIONS", "detect_leaks=0"}};
+    const pty::PlainRun run = pty::run_without_terminal(options, point.keys);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    const std::vector<Call> calls = read_trace(log);
+    const std::string written = disks_.drive_root() + "/" + std::string(point.written);
+    const std::optional<std::size_t> write = last_write_to(calls, written);
+    ASSERT_TRUE(write) << "no write to " << written;
+    const std::optional<std::size_t> wait = first_after(calls, *write, [&](const Call& call) {
+      return call.name == point.before && (call.name != "read" || call.fd == 0);
+    });
+    ASSERT_TRUE(wait) << "no " << point.before << " after the write";
+    const std::optional<std::size_t> sync = first_after(calls, *write, [&](const Call& call) {
+      return is_sync(call) && (call.path == disks_.drive_root() || call.path == written);
+    });
+    ASSERT_TRUE(sync) << "the disk is never synced after the write";
+    EXPECT_LT(*sync, *wait) << "the disk is synced only after the " << point.before;
+  }
+}
+
+}  // namespace
