@@ -106,7 +106,9 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
                      target, target_opened, attributes);
     written = write_pass(buffer.first(chunk));
   }
-  dos::target_close(record.year, record.month, record.day, record.hour, record.minute);
+  // What a full disk refuses may show only when the last of the copy is flushed at the close.
+  if (dos::target_close(record.year, record.month, record.day, record.hour, record.minute) != 0)
+    written = false;
   input.close();
   attributes.restore();
 
