@@ -57,8 +57,9 @@ std::optional<IndexLine> checked_line(std::string_view content, std::size_t numb
   if (bytes.size() != index_line_bytes || bytes[43] != '\r' || bytes[44] != '\n')
     return std::nullopt;
   std::optional<IndexLine> line = parse_index_line(bytes.substr(0, index_line_length));
-  // A disk below 1 would make the entry look outdated or superseded without any gathered file.
-  if (line && line->disk < 1)
+  // A disk below 1 would make the entry look outdated or superseded without any gathered file;
+  // a size below 1 would make it a dropped entry, its copy left on the disk unlisted.
+  if (line && (line->disk < 1 || line->size < 1))
     return std::nullopt;
   return line;
 }

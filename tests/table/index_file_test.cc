@@ -224,6 +224,9 @@ TEST_F(IndexFileTest, DamagedIndexStopsTheRunAndStaysOnTheDisk) {
       std::string(main_c_line).replace(1, 12, "            ") + "\r\n",
       std::string(main_c_line).replace(40, 3, "  0") + "\r\n",
       std::string(main_c_line).replace(40, 3, " -2") + "\r\n",
+      // A blank or zero size would drop the file from the next index, its copy left unlisted.
+      std::string(main_c_line).replace(31, 8, "        ") + "\r\n",
+      std::string(main_c_line).replace(31, 8, "       0") + "\r\n",
   };
   for (const std::string& damaged : damaged_lines) {
     const std::string content = good + damaged + good;
