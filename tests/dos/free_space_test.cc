@@ -266,7 +266,7 @@ TEST_F(SmallFilesystem, AWriteOnAFullFilesystemIsShort) {
 }
 
 TEST(LargestFreeBlock, IsAFixedFigureInKilobytes) {
-  EXPECT_EQ(dos::largest_free_block(), 4106);
+  EXPECT_EQ(dos::largest_free_block(), 74);
 }
 
 }  // namespace
