@@ -107,7 +107,8 @@ std::string name_field(std::string_view name) {
 
 std::string format_index_line(std::string_view name, int month, int day, int year, int hour,
                               int minute, std::int64_t size, int disk) {
-  std::string line = " " + name_field(name);
+  std::string line(1, ' ');
+  line += name_field(name);
   line += ' ' + number_field(month, 2) + '-' + number_field(day, 2) + '-' + number_field(year, 4);
   line += ' ' + number_field(hour, 2) + ':' + number_field(minute, 2);
   line += ' ' + number_field(size, 8) + ' ' + number_field(disk, 3);

@@ -140,7 +140,8 @@ std::vector<int> update_old_set(FileTable& old_entries, std::string_view destina
 }
 
 std::string next_rename_candidate(std::string_view candidate) {
-  std::string next = "-" + std::string(candidate);
+  std::string next(1, '-');
+  next += candidate;
   const std::size_t dot = next.find('.');
   if (dot == std::string::npos && next.size() > max_base_length)
     next.resize(max_base_length);
