@@ -22,13 +22,13 @@ namespace {
 
 /// The target's stream buffer. The copier's pieces of 30720 bytes end inside a page; gathered
 /// into whole pages, each page of the copy is filled by one write instead of two.
-constexpr std::size_t stream_buffer_size = 256 * 1024;
+constexpr std::size_t stream_buffer_size = std::size_t{256} * 1024;
 
 /// How much of a copy may wait in memory before its writing back is started, so that the disk
 /// works while the copy goes on and the sync before the next key wait finds little left.
-constexpr std::uint64_t writeback_step = 32 * 1024 * 1024;
+constexpr std::uint64_t writeback_step = std::uint64_t{32} * 1024 * 1024;
 /// The least tail of a closed copy worth starting on its way to the disk at once.
-constexpr std::uint64_t writeback_at_close = 4 * 1024 * 1024;
+constexpr std::uint64_t writeback_at_close = std::uint64_t{4} * 1024 * 1024;
 
 /// The one file the copier writes at a time.
 struct Target {
