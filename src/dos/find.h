@@ -37,9 +37,9 @@ struct FindRecord {
   std::string name;  ///< the whole host name, case kept
 
   // The search's own state; the caller never changes it.
-  std::string directory;              ///< host directory searched
-  std::vector<std::string> matches;   ///< names that matched, sorted by byte order
-  std::size_t next = 0;               ///< the next of `matches` to report
+  std::string directory;             ///< host directory searched
+  std::vector<std::string> matches;  ///< names that matched, sorted by byte order
+  std::size_t next = 0;              ///< the next of `matches` to report
 };
 
 /// Starts a search for the first `length` characters of `buffer` (up to a NUL within them),

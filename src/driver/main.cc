@@ -17,7 +17,6 @@ int main(int argc, char** argv) {
   } catch (const dos::ProgramEnd& end) {
     return dos::finish_program(end);
   } catch (const std::bad_alloc&) {
-    return dos::finish_program({dos::ProgramEnd::Kind::error_report,
-                                "DSPAN: out of memory", 1});
+    return dos::finish_program({dos::ProgramEnd::Kind::error_report, "DSPAN: out of memory", 1});
   }
 }

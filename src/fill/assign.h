@@ -19,7 +19,7 @@ void sort_by_size(FileTable& table);
 /// resume disk first, then the resume disk and every number after it.
 struct DiskNumbering {
   bool new_set = true;
-  std::vector<int> freed_disks;  ///< ends with the resume disk (update only)
+  std::vector<int> freed_disks;   ///< ends with the resume disk (update only)
   std::size_t next_position = 0;  ///< 0-based position of the next list entry to use
   int resume_disk = 1;
 

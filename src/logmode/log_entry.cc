@@ -34,8 +34,8 @@ LogEntry left_out(const dos::FindRecord& found, int disk, std::string_view reaso
   // Worded as gathering words it; the name comes last, so a long one is what gets cut.
   entry.window_text = whole_lines("Left out, " + std::string(reason) + ":") + found.name;
   entry.window_text.resize(std::min(entry.window_text.size(), max_window_text));
-  entry.report = "dspan: left out " + found.name + " on disk " + std::to_string(disk) +
-                 ": " + std::string(reason);
+  entry.report = "dspan: left out " + found.name + " on disk " + std::to_string(disk) + ": " +
+                 std::string(reason);
   return entry;
 }
 
