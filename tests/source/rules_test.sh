@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# The source tree's own rules: formatted as .clang-format says, and only the platform layer
+# talks to POSIX.
+set -uo pipefail
+cd "$1"
+status=0
+
+unformatted=$(find src tests fuzz bench \( -name '*.cc' -o -name '*.h' \) -print0 |
+  xargs -0 clang-format --dry-run 2>&1 | grep -o '^[^:]*:[0-9]*' | sort -u)
+if [ -n "$unformatted" ]; then
+  echo "not formatted as .clang-format says:" >&2
+  echo "$unformatted" >&2
+  status=1
+fi
+
+posix='<(unistd|fcntl|dirent|termios|signal|poll|pwd|grp|dlfcn|pthread|sys/[a-z_]+)\.h>'
+above=$(grep -nE "^#include $posix" src/driver src/table src/fill src/logmode src/console -r)
+if [ -n "$above" ]; then
+  echo "POSIX headers above src/dos/:" >&2
+  echo "$above" >&2
+  status=1
+fi
+exit $status
