@@ -35,11 +35,22 @@ const std::vector<OddName> listed = {
     {"X.TXT", dir63, "       X.TXT"},
 };
 
-/// Names the index cannot hold, and the words of the reason the report gives.
-const std::vector<OddName> left_out = {
-    {"\x1b]2;OWNED\x07.TXT", "", "base name over 8"}, {".HIDDEN", "", "extension over 3"},
-    {"LONGNAME1.TXT", "", "base name over 8"},        {"NAME.TEXT", "", "extension over 3"},
-    {" LEAD.TXT", "", "leading or trailing blank"},   {"Y.TXT", dir64, "path over 63"},
+/// A name the index cannot hold, the words of the reason the report gives, and the name as the
+/// report shows it.
+struct LeftOutName {
+  std::string name;
+  std::string folder;
+  std::string reason;
+  std::string reported;
+};
+
+const std::vector<LeftOutName> left_out = {
+    {"\x1b]2;OWNED\x07.TXT", "", "base name over 8", "\\x1B]2;OWNED\\x07.TXT"},
+    {".HIDDEN", "", "extension over 3", ".HIDDEN"},
+    {"LONGNAME1.TXT", "", "base name over 8", "LONGNAME1.TXT"},
+    {"NAME.TEXT", "", "extension over 3", "NAME.TEXT"},
+    {" LEAD.TXT", "", "leading or trailing blank", " LEAD.TXT"},
+    {"Y.TXT", dir64, "path over 63", dir64 + "\\Y.TXT"},
 };
 
 /// Raw pieces of the names that must never reach a terminal or standard error as they stand.
@@ -47,29 +58,12 @@ const std::vector<std::string_view> raw_pieces = {
     "\x07", "\033c", "\x1b]", "LINE\nTWO", "LINE\r\nTWO", "\xc3\x89T",
 };
 
-/// `text` with each control byte as \xNN, as a report on standard error shows it.
-std::string escaped(std::string_view text) {
-  static constexpr std::string_view hex = "0123456789ABCDEF";
-  std::string shown;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7f) {
-      shown += "\\x";
-      shown += hex[byte >> 4];
-      shown += hex[byte & 0x0f];
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
 /// What a run wrote that a name could have smuggled in, empty when nothing.
 std::string raw_name_bytes(std::string_view written) {
   std::string found;
   for (std::string_view piece : raw_pieces) {
     if (written.find(piece) != std::string_view::npos)
-      found += "[" + escaped(piece) + "]";
+      found += "[" + testing::PrintToString(std::string(piece)) + "]";
   }
   // The program's own escape sequences are all CSI; a name's ESC would be followed by its text.
   for (std::size_t at = written.find('\x1b'); at != std::string_view::npos;
@@ -89,15 +83,15 @@ class FileNamesTest : public set_run::SetTest {
   void SetUp() override {
     SetTest::SetUp();
     unsigned seed = 1;
-    for (const auto* names : {&listed, &left_out}) {
-      for (const OddName& odd : *names)
-        add(path_of(odd), 1024, a_time, seed++);
-    }
+    for (const OddName& odd : listed)
+      add(path_of(odd.folder, odd.name), 1024, a_time, seed++);
+    for (const LeftOutName& odd : left_out)
+      add(path_of(odd.folder, odd.name), 1024, a_time, seed++);
     disks_.insert(1);
   }
 
-  static std::string path_of(const OddName& odd) {
-    return odd.folder.empty() ? odd.name : odd.folder + "/" + odd.name;
+  static std::string path_of(const std::string& folder, const std::string& name) {
+    return folder.empty() ? name : folder + "/" + name;
   }
 
   static std::vector<std::string> specifications() {
@@ -125,7 +119,7 @@ TEST_F(FileNamesTest, OnATerminalNamesAreListedOrLeftOutAndShownAsGlyphs) {
   EXPECT_EQ(made.asked, std::vector<int>{1});
   EXPECT_EQ(sorted_index(), expected_lines());
   for (const OddName& odd : listed)
-    EXPECT_TRUE(pty::file_exists(on_disk(1, odd.name))) << escaped(odd.name);
+    EXPECT_TRUE(pty::file_exists(on_disk(1, odd.name))) << testing::PrintToString(odd.name);
   EXPECT_EQ(pty::list_dir(disks_.disk(1)).size(), listed.size() + 1) << "the files and the index";
   EXPECT_EQ(raw_name_bytes(made.session().output()), "");
 
@@ -163,13 +157,12 @@ TEST_F(FileNamesTest, WithoutATerminalEveryNameLeftOutIsReportedPrintably) {
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'),
             static_cast<std::ptrdiff_t>(left_out.size()))
       << run.err;
-  for (const OddName& odd : left_out) {
-    const std::string report = escaped(odd.name);
-    const std::size_t at = run.err.find(report);
-    ASSERT_NE(at, std::string::npos) << report << " in\n" << run.err;
+  for (const LeftOutName& odd : left_out) {
+    const std::size_t at = run.err.find(odd.reported);
+    ASSERT_NE(at, std::string::npos) << odd.reported << " in\n" << run.err;
     const std::string line = run.err.substr(0, run.err.find('\n', at));
-    EXPECT_NE(line.find(odd.display), std::string::npos) << line;
-    EXPECT_TRUE(pty::file_exists(source(path_of(odd)))) << "the source stays";
+    EXPECT_NE(line.find(odd.reason), std::string::npos) << line;
+    EXPECT_TRUE(pty::file_exists(source(path_of(odd.folder, odd.name)))) << "the source stays";
   }
 
   // Files a disk holds that the index cannot list are left out of the rebuilt index too.
