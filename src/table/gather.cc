@@ -62,7 +62,8 @@ FileRecord found_record(const dos::FindRecord& found, const std::string& path) {
 /// What one gathering has taken so far, by upper-cased bare name: the path it came from.
 using GatheredNames = std::unordered_map<std::string, std::string>;
 
-/// Takes the file `found` names under the specification's `prefix`, or leaves it out.
+/// Takes the file `found` names under `prefix`, the drive and directory its filespec gave, or
+/// leaves it out.
 void gather_one(const dos::FindRecord& found, const dos::PathParts& prefix, ScratchFile& scratch,
                 Window& window, OldSetNames* old_set, GatheredNames& gathered) {
   const std::string_view bare_name = found.name;
