@@ -30,12 +30,26 @@ inline constexpr int prompt_row = 20;
 /// Environment settings on top of the drives a run is given.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 
+/// The program started on the set: drive A the disk in the drive (a medium of `disk_size`),
+/// drive C the sources.
+inline pty::Options set_options(const pty::DiskSet& disks, const std::string& sources,
+                                std::vector<std::string> args, const std::string& disk_size,
+                                const Environment& more) {
+  pty::Options options;
+  options.args = std::move(args);
+  options.env = {{"DSPAN_DRIVE_A", disks.drive_root()},
+                 {"DSPAN_DRIVE_A_SIZE", disk_size},
+                 {"DSPAN_DRIVE_C", sources}};
+  options.env.insert(options.env.end(), more.begin(), more.end());
+  return options;
+}
+
 /// One run of the real dspan with drive A made of a disk set and the sources on drive C.
 class SetRun {
  public:
   SetRun(pty::DiskSet& disks, const std::string& sources, std::vector<std::string> args,
          const std::string& disk_size, const Environment& more = {})
-      : disks_(disks), session_(options(disks, sources, std::move(args), disk_size, more)) {}
+      : disks_(disks), session_(set_options(disks, sources, std::move(args), disk_size, more)) {}
 
   pty::PtySession& session() { return session_; }
 
@@ -148,18 +162,6 @@ class SetRun {
   }
 
  private:
-  static pty::Options options(const pty::DiskSet& disks, const std::string& sources,
-                              std::vector<std::string> args, const std::string& disk_size,
-                              const Environment& more) {
-    pty::Options options;
-    options.args = std::move(args);
-    options.env = {{"DSPAN_DRIVE_A", disks.drive_root()},
-                   {"DSPAN_DRIVE_A_SIZE", disk_size},
-                   {"DSPAN_DRIVE_C", sources}};
-    options.env.insert(options.env.end(), more.begin(), more.end());
-    return options;
-  }
-
   pty::DiskSet& disks_;
   pty::PtySession session_;
 };
@@ -168,13 +170,8 @@ class SetRun {
 inline pty::PlainRun run_plain(const pty::DiskSet& disks, const std::string& sources,
                                std::vector<std::string> args, const std::string& disk_size,
                                std::string_view input, const Environment& more = {}) {
-  pty::Options options;
-  options.args = std::move(args);
-  options.env = {{"DSPAN_DRIVE_A", disks.drive_root()},
-                 {"DSPAN_DRIVE_A_SIZE", disk_size},
-                 {"DSPAN_DRIVE_C", sources}};
-  options.env.insert(options.env.end(), more.begin(), more.end());
-  return pty::run_without_terminal(options, input);
+  return pty::run_without_terminal(set_options(disks, sources, std::move(args), disk_size, more),
+                                   input);
 }
 
 /// Every file of a directory with its content, to show a disk was left as it was.
