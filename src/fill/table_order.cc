@@ -13,9 +13,7 @@ namespace {
 
 /// The name as the blank-padded comparison sees it: trailing blanks never tell two names apart.
 std::string_view comparable_name(const FileRecord& record) {
-  std::string_view name = significant_name(record);
-  const std::size_t last = name.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+  return without_trailing_blanks(significant_name(record));
 }
 
 /// Counts the positions marked so far below a given position.

@@ -23,8 +23,18 @@ std::string_view significant_name(const FileRecord& record) {
   const std::size_t nul = name.find('\0');
   if (nul != std::string_view::npos)
     return name.substr(0, nul);
-  const std::size_t last = name.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string_view() : name.substr(0, last + 1);
+  return without_trailing_blanks(name);
+}
+
+std::string_view without_trailing_blanks(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string_view without_surrounding_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return {};
+  return without_trailing_blanks(text.substr(first));
 }
 
 bool same_significant_name(std::string_view a, std::string_view b) {

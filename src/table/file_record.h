@@ -36,6 +36,12 @@ FileRecord listed_record(std::string_view name);
 /// The characters before the first NUL, or the whole name without trailing blanks.
 std::string_view significant_name(const FileRecord& record);
 
+/// `text` without its trailing blanks: what tells two blank-padded names apart.
+std::string_view without_trailing_blanks(std::string_view text);
+
+/// `text` without its leading and trailing blanks.
+std::string_view without_surrounding_blanks(std::string_view text);
+
 /// Equal character by character once the shorter is padded with blanks; case counts.
 bool same_significant_name(std::string_view a, std::string_view b);
 

@@ -10,14 +10,6 @@
 
 namespace {
 
-std::string_view trim_blanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos)
-    return {};
-  const std::size_t last = text.find_last_not_of(' ');
-  return text.substr(first, last - first + 1);
-}
-
 /// Reads a right-aligned number column: blanks, an optional minus, digits. All blanks read 0.
 std::optional<std::int64_t> parse_number_column(std::string_view column) {
   std::size_t at = column.find_first_not_of(' ');
@@ -127,7 +119,7 @@ std::optional<IndexLine> parse_index_line(std::string_view line) {
   if (line.size() != index_line_length)
     return std::nullopt;
   IndexLine parsed;
-  parsed.name = std::string(trim_blanks(line.substr(1, 12)));
+  parsed.name = std::string(without_surrounding_blanks(line.substr(1, 12)));
   if (!is_plain_name(parsed.name))
     return std::nullopt;
   // Columns from 1 as the line lays them out; the separators between them are not looked at.

@@ -22,12 +22,7 @@ std::array<int, 5> moment(const FileRecord& record) {
 
 /// The name between the first and the last non-blank character of the entry's name.
 std::string_view trimmed_name(const FileRecord& entry) {
-  const std::string_view name(entry.name.data(), entry.name.size());
-  const std::size_t first = name.find_first_not_of(' ');
-  if (first == std::string_view::npos)
-    return {};
-  const std::size_t last = name.find_last_not_of(' ');
-  return name.substr(first, last - first + 1);
+  return without_surrounding_blanks(std::string_view(entry.name.data(), entry.name.size()));
 }
 
 std::string old_path(std::string_view destination, std::string_view name) {
@@ -65,10 +60,6 @@ std::string rename_copy(Window& window, std::string_view destination, std::strin
   show_message(window, "Renamed to " + candidate);
   show_message(window, "");
   return candidate;
-}
-
-std::string_view without_trailing_blanks(std::string_view name) {
-  return name.substr(0, name.find_last_not_of(' ') + 1);
 }
 
 }  // namespace

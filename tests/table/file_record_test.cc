@@ -95,3 +95,23 @@ TEST(FileRecordTest, SameSignificantNamePadsTheShorterWithBlanks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BlankTrimming, CutsOnlyBlanksAtTheEnds) {
+  const struct {
+    std::string_view text, trailing_cut, both_cut;
+  } cases[] = {
+      {"", "", ""},
+      {"    ", "", ""},
+      {"A.TXT", "A.TXT", "A.TXT"},
+      {"  A B.C  ", "  A B.C", "A B.C"},
+      {"\tX ", "\tX", "\tX"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(without_trailing_blanks(c.text), c.trailing_cut) << '"' << c.text << '"';
+    EXPECT_EQ(without_surrounding_blanks(c.text), c.both_cut) << '"' << c.text << '"';
+  }
+}
+
+}  // namespace
