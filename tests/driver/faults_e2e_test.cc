@@ -22,6 +22,13 @@ using set_run::SetRun;
 
 class FaultTest : public set_run::SetTest {
  protected:
+  /// Two files that take a disk each, in mode N.
+  SetRun& start_two_disk_set() {
+    add("A.DAT", 10 * 1024);
+    add("B.DAT", 9 * 1024);
+    return start("N", {"C:\\*.*"});
+  }
+
   /// Starts dspan in `mode` with `destination`, the disk size and more of the environment.
   SetRun& start_at(std::string_view mode, std::string_view destination, const Names& specifications,
                    const std::string& disk_size, const Environment& more = {}) {
@@ -171,10 +178,8 @@ TEST_F(FaultTest, WriteProtectedDiskStopsTheSetWithNothingWritten) {
 }
 
 TEST_F(FaultTest, DiskTakenOutAtThePromptIsAskedForAgain) {
-  add("A.DAT", 10 * 1024);
-  add("B.DAT", 9 * 1024);
   fault::ScopedWorkingDirectory cwd;
-  SetRun& run = start("N", {"C:\\*.*"});
+  SetRun& run = start_two_disk_set();
   ASSERT_TRUE(run.wait_for_key());
   run.insert_and_press(1);
   ASSERT_TRUE(run.wait_for_key());
@@ -197,10 +202,8 @@ TEST_F(FaultTest, DiskTakenOutAtThePromptIsAskedForAgain) {
 }
 
 TEST_F(FaultTest, EscapeWithTheDriveEmptyStopsWithNothingWritten) {
-  add("A.DAT", 10 * 1024);
-  add("B.DAT", 9 * 1024);
   fault::ScopedWorkingDirectory cwd;
-  SetRun& run = start("N", {"C:\\*.*"});
+  SetRun& run = start_two_disk_set();
   ASSERT_TRUE(run.wait_for_key());
   run.insert_and_press(1);
   ASSERT_TRUE(run.wait_for_key());
