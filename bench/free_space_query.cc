@@ -10,8 +10,8 @@
 
 #include <sys/stat.h>
 
-#include "dos/files.h"
-#include "dos/media.h"
+#include "dos/disk/files.h"
+#include "dos/disk/media.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "console/window.h"
-#include "dos/files.h"
+#include "dos/disk/files.h"
 #include "dos/program_end.h"
-#include "dos/terminal.h"
+#include "dos/screen/terminal.h"
 #include "driver/disk_order.h"
 #include "fill/assign.h"
 #include "fill/copy.h"

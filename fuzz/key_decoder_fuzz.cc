@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "dos/keyboard.h"
+#include "dos/screen/keyboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::span<const unsigned char> rest(data, size);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/paths.h"
+#include "dos/disk/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view path(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "dos/find.h"
+#include "dos/disk/find.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

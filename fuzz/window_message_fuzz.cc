@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "console/window.h"
-#include "dos/text_screen.h"
+#include "dos/screen/text_screen.h"
 
 namespace {
 

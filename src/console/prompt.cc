@@ -5,9 +5,9 @@
 
 #include "console/frame_pieces.h"
 #include "console/text_fields.h"
-#include "dos/keyboard.h"
 #include "dos/program_end.h"
-#include "dos/text_screen.h"
+#include "dos/screen/keyboard.h"
+#include "dos/screen/text_screen.h"
 
 namespace {
 

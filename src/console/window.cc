@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "console/frame_pieces.h"
-#include "dos/text_screen.h"
+#include "dos/screen/text_screen.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "dos/drives.h"
-#include "dos/terminal_state.h"
+#include "dos/disk/drives.h"
+#include "dos/screen/terminal_state.h"
 
 namespace dos {
 

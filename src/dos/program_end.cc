@@ -1,10 +1,10 @@
 #include "dos/program_end.h"
 
-#include "dos/console_output.h"
-#include "dos/files.h"
-#include "dos/terminal.h"
-#include "dos/terminal_state.h"
-#include "dos/text_screen.h"
+#include "dos/disk/files.h"
+#include "dos/screen/console_output.h"
+#include "dos/screen/terminal.h"
+#include "dos/screen/terminal_state.h"
+#include "dos/screen/text_screen.h"
 
 namespace dos {
 

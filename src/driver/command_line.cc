@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "console/window.h"
-#include "dos/console_output.h"
 #include "dos/program_end.h"
+#include "dos/screen/console_output.h"
 #include "driver/session.h"
 #include "logmode/log_mode.h"
 

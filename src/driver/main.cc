@@ -3,7 +3,7 @@
 
 #include "dos/interruption.h"
 #include "dos/program_end.h"
-#include "dos/terminal.h"
+#include "dos/screen/terminal.h"
 #include "driver/command_line.h"
 #include "driver/session_state.h"
 

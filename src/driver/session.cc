@@ -9,7 +9,7 @@
 
 #include "console/prompt.h"
 #include "console/window.h"
-#include "dos/find.h"
+#include "dos/disk/find.h"
 #include "dos/program_end.h"
 #include "driver/disk_order.h"
 #include "driver/session_messages.h"

@@ -9,7 +9,7 @@
 
 #include "console/prompt.h"
 #include "console/text_fields.h"
-#include "dos/files.h"
+#include "dos/disk/files.h"
 #include "dos/program_end.h"
 #include "fill/copy.h"
 

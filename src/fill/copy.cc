@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/console_output.h"
-#include "dos/files.h"
-#include "dos/find.h"
+#include "dos/disk/files.h"
+#include "dos/disk/find.h"
+#include "dos/disk/paths.h"
 #include "dos/interruption.h"
-#include "dos/paths.h"
 #include "dos/program_end.h"
+#include "dos/screen/console_output.h"
 #include "fill/copy_plan.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "dos/dates.h"
-#include "dos/paths.h"
+#include "dos/disk/dates.h"
+#include "dos/disk/paths.h"
 #include "table/index_file.h"
 #include "table/listable.h"
 

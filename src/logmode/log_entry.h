@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/find.h"
+#include "dos/disk/find.h"
 
 /// The highest disk number the index's 3-column disk field can hold.
 inline constexpr int max_listed_disk = 999;

@@ -5,10 +5,10 @@
 
 #include "console/prompt.h"
 #include "console/text_fields.h"
-#include "dos/console_output.h"
-#include "dos/files.h"
-#include "dos/find.h"
+#include "dos/disk/files.h"
+#include "dos/disk/find.h"
 #include "dos/program_end.h"
+#include "dos/screen/console_output.h"
 #include "logmode/log_entry.h"
 #include "table/index_file.h"
 

@@ -4,10 +4,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "dos/console_output.h"
-#include "dos/dates.h"
-#include "dos/find.h"
-#include "dos/paths.h"
+#include "dos/disk/dates.h"
+#include "dos/disk/find.h"
+#include "dos/disk/paths.h"
+#include "dos/screen/console_output.h"
 #include "table/index_file.h"
 #include "table/listable.h"
 #include "table/message_text.h"

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "console/text_fields.h"
-#include "dos/files.h"
+#include "dos/disk/files.h"
 #include "dos/program_end.h"
 #include "table/listable.h"
 

@@ -1,6 +1,6 @@
 #include "table/listable.h"
 
-#include "dos/paths.h"
+#include "dos/disk/paths.h"
 
 std::string_view unlistable_reason(std::string_view name, std::uint32_t size) {
   // A separator or a drive would reach outside the destination; a wildcard would make the name

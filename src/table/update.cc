@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/prompt.h"
-#include "dos/files.h"
-#include "dos/keyboard.h"
+#include "dos/disk/files.h"
 #include "dos/program_end.h"
+#include "dos/screen/keyboard.h"
 #include "table/message_text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/text_fields.h"
-#include "dos/text_screen.h"
+#include "dos/screen/text_screen.h"
 #include "pty/test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "dos/console_output.h"
+#include "dos/screen/console_output.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 

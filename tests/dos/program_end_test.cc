@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/console_output.h"
+#include "dos/screen/console_output.h"
 #include "pty/test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dos/program_end.h"
-#include "dos/text_screen.h"
+#include "dos/screen/text_screen.h"
 #include "driver/session_state.h"
 #include "pty/test_support.h"
 

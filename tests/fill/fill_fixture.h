@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "console/window.h"
-#include "dos/media.h"
+#include "dos/disk/media.h"
 #include "dos/program_end.h"
-#include "dos/text_screen.h"
+#include "dos/screen/text_screen.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "dos/dates.h"
-#include "dos/find.h"
+#include "dos/disk/dates.h"
+#include "dos/disk/find.h"
 #include "table/index_file.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "dos/program_end.h"
-#include "dos/text_screen.h"
+#include "dos/screen/text_screen.h"
 
 // What the tests of several areas need alike: the process's environment and standard streams
 // swapped for the length of a scope, the ends of a run, and the virtual screen read back.

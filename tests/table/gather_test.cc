@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/text_screen.h"
+#include "dos/screen/text_screen.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 

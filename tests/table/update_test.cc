@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dos/program_end.h"
-#include "dos/text_screen.h"
+#include "dos/screen/text_screen.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 

@@ -1,0 +1,154 @@
+#include "dos/disk/files.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "dos/disk/drives.h"
+#include "dos/disk/find.h"
+#include "dos/disk/host_files.h"
+#include "dos/disk/media_accounting.h"
+#include "dos/disk/written_media.h"
+
+namespace dos {
+
+namespace {
+
+/// The host path of a DOS path, or the DOS error for a drive that is not there; after examine(),
+/// also what the host says of the file, or the DOS error for a file it cannot look up.
+struct Resolved {
+  std::string host;
+  int error = 0;
+  struct stat info {};
+};
+
+Resolved resolve(std::string_view dos_path) {
+  std::optional<std::string> host = host_path(dos_path);
+  if (!host) {
+    return Resolved{{}, error::invalid_drive};
+  }
+  return Resolved{std::move(*host), 0};
+}
+
+/// Resolves `dos_path` and looks the file up, following a final symbolic link or not.
+Resolved examine(std::string_view dos_path, bool follow_link) {
+  Resolved resolved = resolve(dos_path);
+  if (resolved.error != 0) {
+    return resolved;
+  }
+  const char* host = resolved.host.c_str();
+  if ((follow_link ? stat(host, &resolved.info) : lstat(host, &resolved.info)) != 0) {
+    resolved.error = dos_error_of(errno, resolved.host);
+  }
+  return resolved;
+}
+
+/// Renames without ever replacing `to`; errno is set on failure.
+bool rename_no_replace(const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+#elif defined(SYS_renameat2)
+  constexpr unsigned int no_replace = 1;
+  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), no_replace) == 0) {
+    return true;
+  }
+#else
+  errno = ENOSYS;
+#endif
+  if (errno != EINVAL && errno != ENOSYS) {
+    return false;
+  }
+  // Filesystems without the flag: a hard link fails on an existing name just as well.
+  if (link(from.c_str(), to.c_str()) != 0) {
+    return false;
+  }
+  if (unlink(from.c_str()) != 0) {
+    const int failure = errno;
+    unlink(to.c_str());
+    errno = failure;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int get_attributes(std::string_view path, std::uint16_t& attributes) {
+  const Resolved file = examine(path, true);
+  if (file.error != 0) {
+    return file.error;
+  }
+  attributes = attribute_of_entry(file.info.st_mode, last_component(file.host));
+  return 0;
+}
+
+int set_attributes(std::string_view path, std::uint16_t attributes) {
+  const Resolved file = examine(path, true);
+  if (file.error != 0) {
+    return file.error;
+  }
+  const mode_t old_mode = file.info.st_mode & 07777;
+  // Only the owner's write permission carries the read-only bit, so a mode given back after
+  // clearing and setting it again is exactly the one it had.
+  const mode_t new_mode =
+      (attributes & attribute::read_only) != 0 ? old_mode & ~S_IWUSR : old_mode | S_IWUSR;
+  if (new_mode != old_mode && chmod(file.host.c_str(), new_mode) != 0) {
+    return dos_error_of(errno, file.host);
+  }
+  return 0;
+}
+
+int delete_file(std::string_view path) {
+  const Resolved file = examine(path, false);
+  if (file.error != 0) {
+    return file.error;
+  }
+  const mode_t mode = file.info.st_mode;
+  // Checked here: a process running as root could unlink a read-only file, DOS would not.
+  if (S_ISDIR(mode) || (S_ISREG(mode) && (mode & S_IWUSR) == 0)) {
+    return error::access_denied;
+  }
+  if (unlink(file.host.c_str()) != 0) {
+    return dos_error_of(errno, file.host);
+  }
+  if (S_ISREG(mode)) {
+    note_file_resized(file.host, static_cast<std::uint64_t>(file.info.st_size), 0);
+  }
+  note_written(file.host);
+  return 0;
+}
+
+int rename_file(std::string_view old_path, std::string_view new_path) {
+  const Resolved from = resolve(old_path);
+  if (from.error != 0) {
+    return from.error;
+  }
+  const Resolved to = resolve(new_path);
+  if (to.error != 0) {
+    return to.error;
+  }
+  struct stat info {};
+  if (lstat(from.host.c_str(), &info) != 0) {
+    return dos_error_of(errno, from.host);
+  }
+  if (!rename_no_replace(from.host, to.host)) {
+    return dos_error_of(errno, to.host);
+  }
+  if (S_ISREG(info.st_mode)) {
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    note_file_resized(from.host, size, 0);
+    note_file_resized(to.host, 0, size);
+  }
+  note_written(from.host);
+  note_written(to.host);
+  return 0;
+}
+
+}  // namespace dos

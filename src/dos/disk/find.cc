@@ -1,0 +1,174 @@
+#include "dos/disk/find.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <limits>
+#include <optional>
+
+#include "dos/disk/drives.h"
+#include "dos/disk/host_dates.h"
+#include "dos/disk/host_files.h"
+
+namespace dos {
+
+namespace {
+
+struct NameParts {
+  std::string_view base;
+  std::string_view extension;
+};
+
+NameParts split_at_last_dot(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) {
+    return NameParts{name, {}};
+  }
+  return NameParts{name.substr(0, dot), name.substr(dot + 1)};
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+/// One part of a name against the same part of a pattern.
+bool part_matches(std::string_view pattern, std::string_view part) {
+  std::size_t at = 0;
+  for (const char p : pattern) {
+    if (p == '*') {
+      return true;  // the rest of the part, and what follows '*' in the pattern is ignored
+    }
+    if (p == '?') {
+      if (at < part.size()) {
+        ++at;  // one character, or nothing once the part has ended
+      }
+      continue;
+    }
+    if (at >= part.size() || upper(part[at]) != upper(p)) {
+      return false;
+    }
+    ++at;
+  }
+  return at == part.size();
+}
+
+bool has_wildcard(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string joined(const std::string& directory, std::string_view name) {
+  std::string path = directory;
+  if (path.empty() || path.back() != '/') {
+    path += '/';
+  }
+  path += name;
+  return path;
+}
+
+/// Fills the entry fields of `record` for `name` in its directory; false when it cannot be
+/// stat'ed (a broken link, or gone since the directory was read).
+bool report(FindRecord& record, const std::string& name) {
+  struct stat info {};
+  if (stat(joined(record.directory, name).c_str(), &info) != 0) {
+    return false;
+  }
+  const PackedStamp stamp = packed_stamp_of(info.st_mtime);
+  record.attribute = attribute_of_entry(info.st_mode, name);
+  record.time = stamp.time;
+  record.date = stamp.date;
+  record.size = 0;
+  if (S_ISREG(info.st_mode)) {
+    // A size beyond 32 bits is shown as the largest one rather than wrapped to a small one.
+    constexpr auto max_size = std::numeric_limits<std::uint32_t>::max();
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    record.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, max_size));
+  }
+  record.name = name;
+  return true;
+}
+
+int report_next(FindRecord& record) {
+  while (record.next < record.matches.size()) {
+    if (report(record, record.matches[record.next++])) {
+      return 0;
+    }
+  }
+  return error::no_more_files;
+}
+
+std::string search_directory(const std::string& host_directory) {
+  if (host_directory.empty()) {
+    return ".";
+  }
+  std::string directory = host_directory;
+  while (directory.size() > 1 && directory.back() == '/') {
+    directory.pop_back();
+  }
+  return directory;
+}
+
+int scan_directory(FindRecord& record, std::string_view pattern) {
+  DIR* directory = opendir(record.directory.c_str());
+  if (directory == nullptr) {
+    return errno == EACCES ? error::access_denied : error::path_not_found;
+  }
+  while (const dirent* entry = readdir(directory)) {
+    if (wildcard_match(pattern, entry->d_name)) {
+      record.matches.emplace_back(entry->d_name);
+    }
+  }
+  closedir(directory);
+  std::sort(record.matches.begin(), record.matches.end());
+  return report_next(record) == 0 ? 0 : error::file_not_found;
+}
+
+int look_up_directly(FindRecord& record, std::string_view name) {
+  record.matches.emplace_back(name);
+  record.next = 1;
+  if (report(record, record.matches.front())) {
+    return 0;
+  }
+  const int failure = errno;
+  return dos_error_of(failure, joined(record.directory, name));
+}
+
+}  // namespace
+
+bool wildcard_match(std::string_view pattern, std::string_view name) {
+  const NameParts pattern_parts = split_at_last_dot(pattern);
+  const NameParts name_parts = split_at_last_dot(name);
+  return part_matches(pattern_parts.base, name_parts.base) &&
+         part_matches(pattern_parts.extension, name_parts.extension);
+}
+
+int find_first(std::string_view buffer, std::size_t length, FindRecord& record) {
+  std::string_view text = buffer.substr(0, std::min(length, buffer.size()));
+  text = text.substr(0, text.find('\0'));
+  record.directory.clear();
+  record.matches.clear();
+  record.next = 0;
+
+  const std::size_t after_drive = text.size() >= 2 && text[1] == ':' ? 2 : 0;
+  const std::size_t separator = text.find_last_of("\\/");
+  const std::size_t name_start =
+      separator == std::string_view::npos || separator < after_drive ? after_drive : separator + 1;
+  const std::string_view name = text.substr(name_start);
+  const std::optional<std::string> directory = host_path(text.substr(0, name_start));
+  if (!directory) {
+    return error::invalid_drive;
+  }
+  if (name.empty()) {
+    return error::file_not_found;
+  }
+  record.directory = search_directory(*directory);
+  // A plain name is looked up at once: the check after a copy must not read a whole disk.
+  return has_wildcard(name) ? scan_directory(record, name) : look_up_directly(record, name);
+}
+
+int find_next(FindRecord& record) {
+  return report_next(record);
+}
+
+}  // namespace dos

@@ -1,0 +1,57 @@
+#ifndef DSPAN_DOS_DISK_FIND_H_
+#define DSPAN_DOS_DISK_FIND_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dos {
+
+namespace attribute {
+inline constexpr std::uint8_t read_only = 0x01;
+inline constexpr std::uint8_t hidden = 0x02;
+inline constexpr std::uint8_t system = 0x04;
+inline constexpr std::uint8_t volume_label = 0x08;
+inline constexpr std::uint8_t directory = 0x10;
+inline constexpr std::uint8_t archive = 0x20;
+}  // namespace attribute
+
+/// The DOS error codes the services report; callers test only for zero.
+namespace error {
+inline constexpr int file_not_found = 2;
+inline constexpr int path_not_found = 3;
+inline constexpr int access_denied = 5;
+inline constexpr int invalid_drive = 15;
+inline constexpr int no_more_files = 18;
+inline constexpr int file_exists = 80;
+}  // namespace error
+
+/// The caller's find record: what the last entry found holds, and the search's own state.
+struct FindRecord {
+  std::uint8_t attribute = 0;
+  std::uint16_t time = 0;  ///< packed
+  std::uint16_t date = 0;  ///< packed
+  std::uint32_t size = 0;
+  std::string name;  ///< the whole host name, case kept
+
+  // The search's own state; the caller never changes it.
+  std::string directory;             ///< host directory searched
+  std::vector<std::string> matches;  ///< names that matched, sorted by byte order
+  std::size_t next = 0;              ///< the next of `matches` to report
+};
+
+/// Starts a search for the first `length` characters of `buffer` (up to a NUL within them),
+/// with the attribute set 17h. Returns 0 and fills `record` when an entry was found.
+int find_first(std::string_view buffer, std::size_t length, FindRecord& record);
+
+/// The next entry of the search `record` carries; 0 when found.
+int find_next(FindRecord& record);
+
+/// DOS wildcard match of `name` against `pattern`, letter case ignored.
+bool wildcard_match(std::string_view pattern, std::string_view name);
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_DISK_FIND_H_

@@ -1,0 +1,57 @@
+#include "dos/disk/free_space.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "dos/disk/drives.h"
+#include "dos/disk/media_accounting.h"
+
+namespace dos {
+
+namespace {
+
+constexpr std::uint64_t bytes_per_sector = 512;
+constexpr std::uint64_t max_count = 65535;
+constexpr std::uint64_t max_sectors_per_cluster = 64;
+
+// The copy buffer the benchmarks chose (bench/run): 64 KB stay in the processor's cache
+// between a pass's read and its writes, while 1 to 16 MB cost twice the processor time per
+// byte and no less wall time. A build may set another figure to measure it.
+#ifndef DSPAN_COPY_BUFFER_KB
+#define DSPAN_COPY_BUFFER_KB 64
+#endif
+constexpr std::uint16_t copy_buffer_kilobytes = DSPAN_COPY_BUFFER_KB;
+
+}  // namespace
+
+FreeSpace free_space_counts(std::uint64_t free_bytes) {
+  std::uint64_t sectors = 1;
+  while (sectors < max_sectors_per_cluster &&
+         free_bytes / (bytes_per_sector * sectors) > max_count) {
+    sectors *= 2;
+  }
+  const std::uint64_t clusters = std::min(max_count, free_bytes / (bytes_per_sector * sectors));
+  return FreeSpace{static_cast<std::uint16_t>(clusters), static_cast<std::uint16_t>(sectors),
+                   static_cast<std::uint16_t>(bytes_per_sector)};
+}
+
+FreeSpace disk_free_space(int drive) {
+  const FreeSpace missing{0, 65535, 0};
+  if (drive < 1 || drive > 26) {
+    return missing;
+  }
+  const char letter = static_cast<char>('A' + drive - 1);
+  const std::optional<std::string> root = drive_root(letter);
+  if (!root) {
+    return missing;
+  }
+  return free_space_counts(drive_free_bytes(letter, *root));
+}
+
+std::uint16_t largest_free_block() {
+  // The copier keeps 10 KB of the block free and takes the rest as its buffer.
+  return copy_buffer_kilobytes + 10;
+}
+
+}  // namespace dos

@@ -1,0 +1,130 @@
+#include "dos/disk/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "dos/disk/find.h"
+
+namespace dos {
+
+OwnedFd& OwnedFd::operator=(OwnedFd&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.release();
+  }
+  return *this;
+}
+
+OwnedFd::~OwnedFd() {
+  close();
+}
+
+int OwnedFd::release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+bool OwnedFd::close() {
+  if (fd_ < 0) {
+    return true;
+  }
+  // Linux releases the descriptor even when close reports EINTR, so it is never retried.
+  const int result = ::close(fd_);
+  fd_ = -1;
+  return result == 0;
+}
+
+std::string parent_directory(std::string_view host_path) {
+  const std::size_t slash = host_path.rfind('/');
+  if (slash == std::string_view::npos) {
+    return ".";
+  }
+  if (slash == 0) {
+    return "/";
+  }
+  return std::string(host_path.substr(0, slash));
+}
+
+std::string_view last_component(std::string_view host_path) {
+  const std::size_t slash = host_path.rfind('/');
+  return slash == std::string_view::npos ? host_path : host_path.substr(slash + 1);
+}
+
+int dos_error_of(int errno_value, const std::string& host_path) {
+  switch (errno_value) {
+    case ENOENT: {
+      struct stat info {};
+      const std::string parent = parent_directory(host_path);
+      const bool parent_there = stat(parent.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+      return parent_there ? error::file_not_found : error::path_not_found;
+    }
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return error::path_not_found;
+    case EEXIST:
+      return error::file_exists;
+    default:
+      return error::access_denied;
+  }
+}
+
+std::uint8_t attribute_of_entry(unsigned mode, std::string_view name) {
+  std::uint8_t attributes = 0;
+  if ((mode & S_IWUSR) == 0) {
+    attributes |= attribute::read_only;
+  }
+  // "." and ".." are the directory itself and its parent, not hidden names.
+  if (!name.empty() && name.front() == '.' && name != "." && name != "..") {
+    attributes |= attribute::hidden;
+  }
+  if (S_ISDIR(mode)) {
+    attributes |= attribute::directory;
+  } else if (S_ISREG(mode)) {
+    attributes |= attribute::archive;
+  }
+  return attributes;
+}
+
+OwnedFd open_for_writing(const std::string& host_path, int extra_flags) {
+  // O_NONBLOCK only so that a FIFO found at the path cannot hang the open.
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | extra_flags;
+  constexpr mode_t new_file_mode = 0666;
+  OwnedFd fd(open(host_path.c_str(), flags, new_file_mode));
+  if (!fd.valid() && errno == ELOOP) {
+    if (unlink(host_path.c_str()) != 0) {
+      return OwnedFd();
+    }
+    fd = OwnedFd(open(host_path.c_str(), flags | O_EXCL, new_file_mode));
+  }
+  if (!fd.valid()) {
+    return fd;
+  }
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    errno = EACCES;
+    return OwnedFd();
+  }
+  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+std::size_t write_fully(int fd, std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t result = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (result < 0 && errno == EINTR) {
+      continue;
+    }
+    if (result <= 0) {
+      break;
+    }
+    written += static_cast<std::size_t>(result);
+  }
+  return written;
+}
+
+}  // namespace dos

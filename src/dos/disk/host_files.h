@@ -1,0 +1,59 @@
+#ifndef DSPAN_DOS_DISK_HOST_FILES_H_
+#define DSPAN_DOS_DISK_HOST_FILES_H_
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+/// A host file descriptor, closed when it goes out of scope.
+class OwnedFd {
+ public:
+  OwnedFd() = default;
+  explicit OwnedFd(int fd) : fd_(fd) {}
+  OwnedFd(const OwnedFd&) = delete;
+  OwnedFd& operator=(const OwnedFd&) = delete;
+  OwnedFd(OwnedFd&& other) noexcept : fd_(other.release()) {}
+  OwnedFd& operator=(OwnedFd&& other) noexcept;
+  ~OwnedFd();
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  /// Gives the descriptor up without closing it.
+  int release();
+  /// Closes now; false when the close reported an error.
+  bool close();
+
+ private:
+  int fd_ = -1;
+};
+
+/// The directory holding `host_path` ("." for a bare name).
+std::string parent_directory(std::string_view host_path);
+
+/// The last component of `host_path`.
+std::string_view last_component(std::string_view host_path);
+
+/// The DOS error for a failed host call with `errno_value` on `host_path`: a missing file in a
+/// present directory is "file not found", one in a missing directory "path not found".
+int dos_error_of(int errno_value, const std::string& host_path);
+
+/// The DOS attribute byte of an entry with host `mode` and `name`.
+std::uint8_t attribute_of_entry(unsigned mode, std::string_view name);
+
+/// Opens `host_path` for writing, creating it with `extra_flags` added (O_TRUNC, say). A
+/// symbolic link there is removed and a new file made, never written through; anything but a
+/// regular file is refused. Invalid on failure, with errno set.
+OwnedFd open_for_writing(const std::string& host_path, int extra_flags);
+
+/// Whether host file `device`/`inode` is the source a SourceFile has open now: a copy target
+/// must never be that file, or opening it would empty the source.
+bool is_open_source(std::uint64_t device, std::uint64_t inode);
+
+/// Writes all of `bytes`, retrying short writes and interruptions; the count actually written.
+std::size_t write_fully(int fd, std::string_view bytes);
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_DISK_HOST_FILES_H_

@@ -1,0 +1,69 @@
+#include "dos/disk/paths.h"
+
+namespace dos {
+
+namespace {
+
+constexpr std::size_t max_part = 255;
+
+std::string_view up_to_nul(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
+std::string cut(std::string_view part) {
+  return std::string(part.substr(0, max_part));
+}
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+PathParts split_path(std::string_view path) {
+  path = up_to_nul(path);
+  PathParts parts;
+  if (path.size() >= 2 && path[1] == ':') {
+    parts.drive = std::string(path.substr(0, 2));
+    path.remove_prefix(2);
+  }
+  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;
+  parts.directory = cut(path.substr(0, name_start));
+  const std::string_view name = path.substr(name_start);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) {
+    parts.base = cut(name);
+  } else {
+    parts.base = cut(name.substr(0, dot));
+    parts.extension = cut(name.substr(dot));
+  }
+  return parts;
+}
+
+std::string make_path(std::string_view drive, std::string_view directory, std::string_view base,
+                      std::string_view extension) {
+  drive = up_to_nul(drive);
+  directory = up_to_nul(directory);
+  base = up_to_nul(base);
+  extension = up_to_nul(extension);
+  std::string path;
+  if (!drive.empty()) {
+    path += drive[0];
+    path += ':';
+  }
+  if (!directory.empty()) {
+    path += directory;
+    if (!is_separator(directory.back())) {
+      path += '\\';
+    }
+  }
+  path += base;
+  if (!extension.empty() && extension.front() != '.') {
+    path += '.';
+  }
+  path += extension;
+  return path;
+}
+
+}  // namespace dos

@@ -1,0 +1,27 @@
+#ifndef DSPAN_DOS_DISK_PATHS_H_
+#define DSPAN_DOS_DISK_PATHS_H_
+
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+/// A DOS path taken apart: "C:", "\TEMP\", "README", ".TXT". Any part may be empty.
+struct PathParts {
+  std::string drive;
+  std::string directory;  ///< keeps its trailing separator
+  std::string base;
+  std::string extension;  ///< keeps its leading dot
+};
+
+/// Splits `path`, read up to its first NUL. Directory, base and extension are cut to 255
+/// characters each.
+PathParts split_path(std::string_view path);
+
+/// Joins the parts, adding the colon, the separator and the dot where they are missing.
+std::string make_path(std::string_view drive, std::string_view directory, std::string_view base,
+                      std::string_view extension);
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_DISK_PATHS_H_

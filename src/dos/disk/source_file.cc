@@ -1,0 +1,106 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include "dos/disk/drives.h"
+#include "dos/disk/files.h"
+#include "dos/disk/find.h"
+#include "dos/disk/host_files.h"
+
+namespace dos {
+
+namespace {
+
+/// The file of the source open now; the copier reads one source at a time.
+struct OpenSource {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  int fd = -1;
+};
+
+OpenSource open_source;
+
+}  // namespace
+
+bool is_open_source(std::uint64_t device, std::uint64_t inode) {
+  return open_source.fd >= 0 && open_source.device == device && open_source.inode == inode;
+}
+
+SourceFile::~SourceFile() {
+  close();
+}
+
+bool SourceFile::open(std::string_view path) {
+  close();
+  const std::optional<std::string> host = host_path(path);
+  if (!host) {
+    return false;
+  }
+  fd_ = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat info {};
+  if (fd_ >= 0 && fstat(fd_, &info) == 0) {
+    open_source = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                   fd_};
+  }
+  return fd_ >= 0;
+}
+
+bool SourceFile::read_exact(std::span<std::byte> into) {
+  if (fd_ < 0) {
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < into.size()) {
+    const ssize_t result = ::read(fd_, into.data() + done, into.size() - done);
+    if (result < 0 && errno == EINTR) {
+      continue;
+    }
+    if (result <= 0) {
+      return false;  // an error, or the file ended before the count
+    }
+    done += static_cast<std::size_t>(result);
+  }
+  return true;
+}
+
+void SourceFile::close() {
+  if (fd_ >= 0 && open_source.fd == fd_) {
+    open_source = {};
+  }
+  OwnedFd(fd_).close();
+  fd_ = -1;
+}
+
+int read_whole_file(std::string_view path, std::string& content) {
+  const std::optional<std::string> host = host_path(path);
+  if (!host) {
+    return error::invalid_drive;
+  }
+  OwnedFd fd(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
+    return dos_error_of(errno, *host);
+  }
+  std::string read;
+  std::array<char, 16384> chunk{};
+  for (;;) {
+    const ssize_t result = ::read(fd.get(), chunk.data(), chunk.size());
+    if (result < 0 && errno == EINTR) {
+      continue;
+    }
+    if (result < 0) {
+      return error::access_denied;
+    }
+    if (result == 0) {
+      break;
+    }
+    read.append(chunk.data(), static_cast<std::size_t>(result));
+  }
+  content = std::move(read);
+  return 0;
+}
+
+}  // namespace dos

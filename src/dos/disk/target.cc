@@ -1,0 +1,199 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <optional>
+
+#include "dos/disk/drives.h"
+#include "dos/disk/files.h"
+#include "dos/disk/host_dates.h"
+#include "dos/disk/host_files.h"
+#include "dos/disk/media_accounting.h"
+#include "dos/disk/written_media.h"
+#include "dos/interruption.h"
+
+namespace dos {
+
+namespace {
+
+/// The target's stream buffer. The copier's pieces of 30720 bytes end inside a page; gathered
+/// into whole pages, each page of the copy is filled by one write instead of two.
+constexpr std::size_t stream_buffer_size = std::size_t{256} * 1024;
+
+/// How much of a copy may wait in memory before its writing back is started, so that the disk
+/// works while the copy goes on and the sync before the next key wait finds little left.
+constexpr std::uint64_t writeback_step = std::uint64_t{32} * 1024 * 1024;
+/// The least tail of a closed copy worth starting on its way to the disk at once.
+constexpr std::uint64_t writeback_at_close = std::uint64_t{4} * 1024 * 1024;
+
+/// The one file the copier writes at a time.
+struct Target {
+  OwnedFd fd;
+  std::string host_path;
+  bool on_simulated_medium = false;
+  std::uint64_t size = 0;            ///< bytes taken, those still in the stream buffer too
+  std::uint64_t on_file = 0;         ///< bytes that reached the file
+  std::uint64_t handed_to_disk = 0;  ///< bytes whose writing back has been started
+  bool failed = false;               ///< the file took less than it was given: a full disk
+};
+
+std::optional<Target> target;
+
+/// Kept from one copy to the next; holds only bytes of the open target.
+std::unique_ptr<std::byte[]> stream_buffer;
+std::size_t buffered = 0;
+
+void start_writeback(Target& file) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  // Only starts the writing; durability still comes from the sync before a key wait.
+  sync_file_range(file.fd.get(), static_cast<off_t>(file.handed_to_disk),
+                  static_cast<off_t>(file.on_file - file.handed_to_disk), SYNC_FILE_RANGE_WRITE);
+#endif
+  file.handed_to_disk = file.on_file;
+}
+
+/// Writes `bytes` at the end of the file; the count that reached it.
+std::size_t write_to_file(Target& file, std::string_view bytes) {
+  const std::size_t written = write_fully(file.fd.get(), bytes);
+  file.on_file += written;
+  if (written < bytes.size()) {
+    file.failed = true;
+  }
+  if (file.on_file - file.handed_to_disk >= writeback_step) {
+    start_writeback(file);
+  }
+  return written;
+}
+
+/// Puts the stream buffer's bytes on the file; false when not all of them got there, and what
+/// was taken of them is then no longer counted.
+bool flush(Target& file) {
+  const std::string_view bytes(reinterpret_cast<const char*>(stream_buffer.get()), buffered);
+  buffered = 0;
+  if (bytes.empty() || write_to_file(file, bytes) == bytes.size()) {
+    return true;
+  }
+  if (file.on_simulated_medium) {
+    note_file_resized(file.host_path, file.size, file.on_file);
+  }
+  file.size = file.on_file;
+  return false;
+}
+
+bool close_target() {
+  const bool whole = flush(*target);
+  if (target->on_file - target->handed_to_disk >= writeback_at_close) {
+    start_writeback(*target);
+  }
+  const bool closed = target->fd.close();
+  target.reset();
+  note_target_being_written("");
+  return whole && closed;
+}
+
+void stamp(int fd, int year, int month, int day, int hour, int minute) {
+  const std::optional<std::time_t> moment = local_moment(year, month, day, hour, minute);
+  if (!moment) {
+    return;
+  }
+  const std::array<struct timespec, 2> times{timespec{*moment, 0}, timespec{*moment, 0}};
+  // A stamp that cannot be set is not reported; the copy itself is whole.
+  futimens(fd, times.data());
+}
+
+/// True when a simulated medium holds `host_path`. Media are neither defined nor swapped while
+/// a copy is written, so the answer holds until the target is closed.
+bool lies_on_simulated_medium(const std::string& host_path) {
+  constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
+  return room_for_append(host_path, 0, unlimited) != unlimited;
+}
+
+}  // namespace
+
+bool target_is_open_source(std::string_view path) {
+  const std::optional<std::string> host = host_path(path);
+  struct stat found {};
+  return host && lstat(host->c_str(), &found) == 0 && S_ISREG(found.st_mode) &&
+         is_open_source(static_cast<std::uint64_t>(found.st_dev),
+                        static_cast<std::uint64_t>(found.st_ino));
+}
+
+bool target_open(std::string_view path) {
+  if (target) {
+    close_target();
+  }
+  const std::optional<std::string> host = host_path(path);
+  if (!host) {
+    return false;
+  }
+  struct stat old {};
+  const bool had_file = lstat(host->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  // With the destination the source's own directory, emptying the target would empty the source.
+  if (had_file && is_open_source(static_cast<std::uint64_t>(old.st_dev),
+                                 static_cast<std::uint64_t>(old.st_ino))) {
+    return false;
+  }
+  // Noted before the open empties the file, so an interruption never leaves it empty.
+  note_target_being_written(*host);
+  OwnedFd fd = open_for_writing(*host, O_TRUNC);
+  if (!fd.valid()) {
+    note_target_being_written("");
+    return false;
+  }
+  if (had_file) {
+    note_file_resized(*host, static_cast<std::uint64_t>(old.st_size), 0);
+  }
+  note_written(*host);
+  if (!stream_buffer) {
+    stream_buffer = std::make_unique<std::byte[]>(stream_buffer_size);
+  }
+  buffered = 0;
+  target = Target{std::move(fd), *host, lies_on_simulated_medium(*host)};
+  return true;
+}
+
+std::size_t target_write(std::span<const std::byte> bytes) {
+  if (!target || target->failed) {
+    return 0;
+  }
+  std::size_t taken = bytes.size();
+  if (target->on_simulated_medium) {
+    // Only what fits within the medium's capacity is taken, as on a full disk.
+    taken = static_cast<std::size_t>(room_for_append(target->host_path, target->size, taken));
+  }
+  if (buffered + taken > stream_buffer_size && !flush(*target)) {
+    return 0;
+  }
+  const std::string_view fitting(reinterpret_cast<const char*>(bytes.data()), taken);
+  if (taken >= stream_buffer_size) {
+    // Nothing to gather: a piece this large goes out as it is.
+    taken = write_to_file(*target, fitting);
+  } else if (taken > 0) {
+    std::memcpy(stream_buffer.get() + buffered, fitting.data(), taken);
+    buffered += taken;
+  }
+  if (target->on_simulated_medium) {
+    note_file_resized(target->host_path, target->size, target->size + taken);
+  }
+  target->size += taken;
+  return taken;
+}
+
+int target_close(int year, int month, int day, int hour, int minute) {
+  if (!target) {
+    return -1;
+  }
+  // The last bytes go out before the stamp, or their write would stamp the file anew.
+  bool whole = flush(*target);
+  if (year != 0) {
+    stamp(target->fd.get(), year, month, day, hour, minute);
+  }
+  whole = close_target() && whole;
+  return whole ? 0 : -1;
+}
+
+}  // namespace dos

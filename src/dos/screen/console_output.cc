@@ -1,0 +1,88 @@
+#include "dos/screen/console_output.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "dos/screen/terminal_state.h"
+
+namespace dos {
+
+namespace {
+
+volatile sig_atomic_t g_line_open = 0;
+
+/// Output that lands on the terminal the screen is drawn on spoils what it shows.
+void note_output_on(int fd) {
+  if (terminal_fd() >= 0 && isatty(fd))
+    terminal_forget_drawn();
+}
+
+bool is_control(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 0x20 || byte == 0x7f;
+}
+
+}  // namespace
+
+std::string printable(std::string_view text) {
+  static constexpr std::string_view hex = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (char c : text) {
+    if (is_control(c)) {
+      const auto byte = static_cast<unsigned char>(c);
+      shown += "\\x";
+      shown += hex[byte >> 4];
+      shown += hex[byte & 0x0f];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR)
+        continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+bool console_line_open() {
+  return g_line_open != 0;
+}
+
+void console_write(std::string_view bytes) {
+  if (bytes.empty())
+    return;
+  note_output_on(STDOUT_FILENO);
+  write_all(STDOUT_FILENO, bytes);
+  g_line_open = bytes.back() != '\n';
+}
+
+void console_line(std::string_view text) {
+  std::string line;
+  if (console_line_open())
+    line = "\r\n";
+  line += printable(text);
+  line += "\r\n";
+  console_write(line);
+}
+
+void error_line(std::string_view text) {
+  note_output_on(STDERR_FILENO);
+  std::string line = printable(text);
+  line += '\n';
+  write_all(STDERR_FILENO, line);
+}
+
+}  // namespace dos

@@ -1,0 +1,24 @@
+#ifndef DSPAN_DOS_SCREEN_TERMINAL_H_
+#define DSPAN_DOS_SCREEN_TERMINAL_H_
+
+#include "dos/screen/text_screen.h"
+
+namespace dos {
+
+/// Finds the terminal the screen is drawn on (standard output, else /dev/tty, else none), reads
+/// its size and NO_COLOR and sets the screen's mode and columns from them.
+void terminal_start();
+
+/// Draws what changed on the screen since the last call; everything after a size change.
+void terminal_show(const TextScreen& screen);
+
+/// Colours reset, cursor shown, cursor at the screen's cursor. Safe to call more than once.
+void terminal_restore();
+
+/// The end of the run: draws what changed and gives the terminal back. Lines written to the
+/// terminal since the last drawing stay as they are, with the cursor after them.
+void terminal_finish(const TextScreen& screen);
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_SCREEN_TERMINAL_H_

@@ -1,0 +1,133 @@
+#include "dos/screen/text_screen.h"
+
+#include <algorithm>
+
+#include "dos/screen/terminal.h"
+#include "dos/screen/terminal_state.h"
+
+namespace dos {
+
+namespace {
+
+TextScreen g_screen;
+bool g_touched = false;
+
+constexpr int cell_count = screen_rows * screen_columns;
+
+// The BIOS takes rows, columns, characters and attributes as bytes.
+int low_byte(int value) {
+  return value & 0xFF;
+}
+
+/// Writes `count` cells from linear position `start` onward, dropping what falls off the screen.
+void fill_cells(int start, int count, Cell cell) {
+  const int first = std::max(start, 0);
+  const int end = std::min(start + std::max(count, 0), cell_count);
+  for (int i = first; i < end; ++i)
+    g_screen.cells[i] = cell;
+  g_touched = true;
+}
+
+int screen_height(int mode) {
+  return mode == 0x11 || mode == 0x12 ? 30 : 25;
+}
+
+/// Moves the rectangle's rows `lines` up (or down), blanking the rows that come free.
+void scroll_rectangle(bool up, int lines, int top, int bottom, int left, int right, Cell blank) {
+  const int height = bottom - top + 1;
+  if (lines == 0 || lines > height)
+    lines = height;
+  for (int step = 0; step < height; ++step) {
+    const int row = up ? top + step : bottom - step;
+    const int source = up ? row + lines : row - lines;
+    const bool from_inside = up ? source <= bottom : source >= top;
+    for (int column = left; column <= right; ++column)
+      g_screen.at(row, column) = from_inside ? g_screen.at(source, column) : blank;
+  }
+  g_touched = true;
+}
+
+}  // namespace
+
+const TextScreen& text_screen() {
+  return g_screen;
+}
+
+bool screen_touched() {
+  return g_touched;
+}
+
+void screen_set_mode(int mode, int columns) {
+  g_screen.mode = low_byte(mode);
+  g_screen.columns = low_byte(columns);
+}
+
+void screen_get_mode(int& mode, int& columns, int& page) {
+  mode = g_screen.mode;
+  columns = g_screen.columns;
+  page = 0;
+}
+
+void screen_set_cursor(int page, int row, int column) {
+  // Only page 0 is shown; the other pages have nothing to show.
+  if (page != 0)
+    return;
+  g_screen.cursor_row = low_byte(row - 1) + 1;
+  g_screen.cursor_column = low_byte(column - 1) + 1;
+}
+
+void screen_put_char(int page, int character, int attribute, int count) {
+  if (page != 0)
+    return;
+  const int start = (g_screen.cursor_row - 1) * screen_columns + g_screen.cursor_column - 1;
+  fill_cells(start, count,
+             Cell{static_cast<std::uint8_t>(low_byte(character)),
+                  static_cast<std::uint8_t>(low_byte(attribute))});
+}
+
+void screen_clear(int page, int attribute) {
+  screen_set_cursor(page, 1, 1);
+  screen_put_char(page, ' ', attribute, cell_count);
+}
+
+void screen_scroll(int direction, int lines, int top_row, int bottom_row, int left_column,
+                   int right_column, int attribute) {
+  if (direction != 0 && direction != 1)
+    return;
+  // The BIOS keeps the rectangle on the screen.
+  const int top = std::max(top_row, 1);
+  const int bottom = std::min(bottom_row, screen_rows);
+  const int left = std::max(left_column, 1);
+  const int right = std::min(right_column, screen_columns);
+  if (top > bottom || left > right)
+    return;
+  const Cell blank{' ', static_cast<std::uint8_t>(low_byte(attribute))};
+  scroll_rectangle(direction == 0, low_byte(lines), top, bottom, left, right, blank);
+}
+
+void screen_put_text(int page, int row, int column, int attribute, std::string_view text,
+                     int length) {
+  if (length < 1)
+    return;
+  int mode = 0;
+  int columns = 0;
+  int reported_page = 0;
+  screen_get_mode(mode, columns, reported_page);
+  if (row < 1 || row > screen_height(mode))
+    return;
+  // Never past the end of the text, nor wrapped past the right edge of the 80-column grid.
+  const int width = std::min(columns, screen_columns);
+  const int count = std::min({length, width - column + 1, static_cast<int>(text.size())});
+  if (count < 1 || column < 1)
+    return;
+  for (int i = 0; i < count; ++i) {
+    screen_set_cursor(page, row, column + i);
+    screen_put_char(page, static_cast<unsigned char>(text[i]), attribute, 1);
+  }
+}
+
+void screen_show() {
+  terminal_show(g_screen);
+}
+
+}  // namespace dos

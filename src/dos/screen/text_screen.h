@@ -1,0 +1,56 @@
+#ifndef DSPAN_DOS_SCREEN_TEXT_SCREEN_H_
+#define DSPAN_DOS_SCREEN_TEXT_SCREEN_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace dos {
+
+inline constexpr int screen_rows = 25;
+inline constexpr int screen_columns = 80;
+
+/// One character cell: a code page 437 byte and a PC attribute byte.
+struct Cell {
+  std::uint8_t character = ' ';
+  std::uint8_t attribute = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+/// The virtual text screen the terminal shows.
+struct TextScreen {
+  std::array<Cell, std::size_t{screen_rows} * screen_columns> cells{};
+  int cursor_row = 1;  ///< counted from 1
+  int cursor_column = 1;
+  int mode = 3;
+  int columns = 80;
+
+  const Cell& at(int row, int column) const {
+    return cells[(row - 1) * screen_columns + column - 1];
+  }
+  Cell& at(int row, int column) { return cells[(row - 1) * screen_columns + column - 1]; }
+};
+
+/// The one screen, as the BIOS keeps it.
+const TextScreen& text_screen();
+
+/// What the mode query reports from now on; the display sets it, and tests may.
+void screen_set_mode(int mode, int columns);
+
+// The BIOS video operations; rows and columns count from 1.
+void screen_get_mode(int& mode, int& columns, int& page);
+void screen_set_cursor(int page, int row, int column);
+void screen_put_char(int page, int character, int attribute, int count);
+void screen_clear(int page, int attribute);
+void screen_scroll(int direction, int lines, int top_row, int bottom_row, int left_column,
+                   int right_column, int attribute);
+void screen_put_text(int page, int row, int column, int attribute, std::string_view text,
+                     int length);
+
+/// Brings the terminal up to date with the screen (only what changed is drawn).
+void screen_show();
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_SCREEN_TEXT_SCREEN_H_

@@ -1,0 +1,268 @@
+#include "dos/disk/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstddef>
+#include <ctime>
+#include <string>
+
+#include "dos/disk/find.h"
+#include "pty/temp_tree.h"
+#include "pty/test_support.h"
+
+namespace {
+
+/// Drive F on a fresh temporary directory.
+class FileServices : public ::testing::Test {
+ protected:
+  static mode_t mode_of(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+  }
+
+  static std::span<const std::byte> bytes_of(std::string_view text) {
+    return std::as_bytes(std::span<const char>(text.data(), text.size()));
+  }
+
+  pty::TempDir dir_;
+  test_support::ScopedEnv drive_{"DSPAN_DRIVE_F", dir_.path()};
+};
+
+TEST_F(FileServices, AttributesFollowModeNameAndKind) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+    std::uint16_t attributes;
+  };
+  const Case cases[] = {
+      {"plain.txt", 0644, 0x20},
+      {"locked.txt", 0444, 0x21},
+      {"group_w.txt", 0464, 0x21},  // only the owner's write permission counts
+      {".dotted", 0644, 0x22},
+  };
+  for (const Case& c : cases) {
+    pty::write_file(dir_ / c.name, "x");
+    ASSERT_EQ(chmod((dir_ / c.name).c_str(), c.mode), 0);
+    std::uint16_t attributes = 0;
+    ASSERT_EQ(dos::get_attributes(std::string("F:\\") + c.name, attributes), 0) << c.name;
+    EXPECT_EQ(attributes, c.attributes) << c.name;
+  }
+  ASSERT_EQ(mkdir((dir_ / "SUB").c_str(), 0755), 0);
+  std::uint16_t attributes = 0;
+  ASSERT_EQ(dos::get_attributes("F:\\SUB", attributes), 0);
+  EXPECT_EQ(attributes, 0x10);
+}
+
+TEST_F(FileServices, GetAttributesLeavesTheWordAloneOnFailure) {
+  std::uint16_t attributes = 0xABCD;
+  EXPECT_NE(dos::get_attributes("F:\\MISSING", attributes), 0);
+  EXPECT_NE(dos::get_attributes("F:\\NODIR\\MISSING", attributes), 0);
+  test_support::ScopedEnv no_drive("DSPAN_DRIVE_G", std::nullopt);
+  EXPECT_NE(dos::get_attributes("G:\\X", attributes), 0);
+  EXPECT_EQ(attributes, 0xABCD);
+}
+
+TEST_F(FileServices, ClearingAndRestoringGivesBackTheExactMode) {
+  const mode_t modes[] = {0444, 0464, 0400, 0555, 0640, 0604};
+  for (const mode_t mode : modes) {
+    const std::string path = dir_ / "source.dat";
+    pty::write_file(path, "data");
+    ASSERT_EQ(chmod(path.c_str(), mode), 0);
+    std::uint16_t attributes = 0;
+    ASSERT_EQ(dos::get_attributes("F:\\source.dat", attributes), 0);
+    ASSERT_EQ(dos::set_attributes("F:\\source.dat", attributes & ~dos::attribute::read_only), 0);
+    EXPECT_EQ(mode_of(path), mode | S_IWUSR) << std::oct << mode;
+    ASSERT_EQ(dos::set_attributes("F:\\source.dat", attributes), 0);
+    EXPECT_EQ(mode_of(path), mode) << std::oct << mode;
+    ASSERT_EQ(unlink(path.c_str()), 0);
+  }
+  EXPECT_NE(dos::set_attributes("F:\\MISSING", 0x20), 0);
+}
+
+TEST_F(FileServices, DeleteRefusesWhatDosRefuses) {
+  pty::write_file(dir_ / "locked.txt", "keep");
+  ASSERT_EQ(chmod((dir_ / "locked.txt").c_str(), 0444), 0);
+  ASSERT_EQ(mkdir((dir_ / "SUB").c_str(), 0755), 0);
+  struct Case {
+    const char* path;
+    const char* host_name;  // what must still be there afterwards
+  };
+  const Case cases[] = {
+      {"F:\\MISSING.TXT", nullptr},
+      {"F:\\locked.txt", "locked.txt"},
+      {"F:\\SUB", "SUB"},
+      {"H:\\ANY.TXT", nullptr},
+  };
+  test_support::ScopedEnv no_drive("DSPAN_DRIVE_H", std::nullopt);
+  for (const Case& c : cases) {
+    EXPECT_NE(dos::delete_file(c.path), 0) << c.path;
+    if (c.host_name != nullptr) {
+      EXPECT_TRUE(pty::file_exists(dir_ / c.host_name)) << c.path;
+    }
+  }
+  EXPECT_EQ(pty::read_file(dir_ / "locked.txt"), "keep");
+}
+
+TEST_F(FileServices, DeleteRemovesAWritableFile) {
+  pty::write_file(dir_ / "old.txt", "x");
+  EXPECT_EQ(dos::delete_file("F:\\old.txt"), 0);
+  EXPECT_FALSE(pty::file_exists(dir_ / "old.txt"));
+}
+
+TEST_F(FileServices, RenameNeverReplacesAnExistingFile) {
+  pty::write_file(dir_ / "old.txt", "old content");
+  pty::write_file(dir_ / "new.txt", "other content");
+  EXPECT_EQ(dos::rename_file("F:\\old.txt", "F:\\new.txt"), dos::error::file_exists);
+  EXPECT_EQ(pty::read_file(dir_ / "old.txt"), "old content");
+  EXPECT_EQ(pty::read_file(dir_ / "new.txt"), "other content");
+}
+
+TEST_F(FileServices, RenameMovesTheFileToAFreeName) {
+  pty::write_file(dir_ / "old.txt", "content");
+  ASSERT_EQ(dos::rename_file("F:\\old.txt", "F:\\-old.txt"), 0);
+  EXPECT_FALSE(pty::file_exists(dir_ / "old.txt"));
+  EXPECT_EQ(pty::read_file(dir_ / "-old.txt"), "content");
+  EXPECT_EQ(dos::rename_file("F:\\old.txt", "F:\\again.txt"), dos::error::file_not_found);
+  EXPECT_FALSE(pty::file_exists(dir_ / "again.txt"));
+}
+
+TEST_F(FileServices, SourceFileReadsExactCounts) {
+  pty::write_file(dir_ / "src.bin", "0123456789");
+  dos::SourceFile source;
+  ASSERT_TRUE(source.open("F:\\src.bin"));
+  std::array<std::byte, 4> four{};
+  ASSERT_TRUE(source.read_exact(four));
+  EXPECT_EQ(static_cast<char>(four[0]), '0');
+  ASSERT_TRUE(source.read_exact(four));
+  EXPECT_EQ(static_cast<char>(four[3]), '7');
+  EXPECT_FALSE(source.read_exact(four));  // only two bytes are left
+  source.close();
+  EXPECT_FALSE(source.read_exact(four));
+  EXPECT_FALSE(source.open("F:\\missing.bin"));
+}
+
+TEST_F(FileServices, ReadWholeFileGivesEveryByte) {
+  std::string content(100000, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    content[i] = static_cast<char>(i * 7);
+  }
+  pty::write_file(dir_ / "whole.bin", content);
+  std::string read = "stale";
+  ASSERT_EQ(dos::read_whole_file("F:\\whole.bin", read), 0);
+  EXPECT_EQ(read, content);
+  std::string untouched = "stale";
+  EXPECT_NE(dos::read_whole_file("F:\\missing.bin", untouched), 0);
+  EXPECT_EQ(untouched, "stale");
+}
+
+TEST_F(FileServices, OutputFileKeepsTheOldContentUntilTheFirstWrite) {
+  const std::string index = dir_ / "DSPAN.$$$";
+  pty::write_file(index, "the old index, longer than the new one\r\n");
+  {
+    dos::OutputFile output;
+    ASSERT_TRUE(output.open("F:\\DSPAN.$$$"));
+    EXPECT_EQ(pty::read_file(index), "the old index, longer than the new one\r\n");
+    ASSERT_TRUE(output.write("new\r\n"));
+    ASSERT_TRUE(output.write("line\r\n"));
+    EXPECT_TRUE(output.close());
+  }
+  EXPECT_EQ(pty::read_file(index), "new\r\nline\r\n");
+  {
+    dos::OutputFile unused;
+    ASSERT_TRUE(unused.open("F:\\DSPAN.$$$"));
+  }
+  EXPECT_EQ(pty::read_file(index), "new\r\nline\r\n");
+}
+
+TEST_F(FileServices, OutputFileIsCreatedWhenMissing) {
+  dos::OutputFile output;
+  ASSERT_TRUE(output.open("F:\\LOG.TXT"));
+  ASSERT_TRUE(output.write("x"));
+  ASSERT_TRUE(output.close());
+  EXPECT_EQ(pty::read_file(dir_ / "LOG.TXT"), "x");
+  EXPECT_FALSE(output.write("after close"));
+  EXPECT_FALSE(output.open("F:\\NODIR\\LOG.TXT"));
+}
+
+TEST_F(FileServices, NoWriteGoesThroughALinkOnTheDisk) {
+  pty::TempDir elsewhere;
+  const std::string victim = elsewhere / "victim.txt";
+  pty::write_file(victim, "must stay");
+  ASSERT_EQ(symlink(victim.c_str(), (dir_ / "DSPAN.$$$").c_str()), 0);
+  ASSERT_EQ(symlink(victim.c_str(), (dir_ / "COPY.DAT").c_str()), 0);
+
+  dos::OutputFile output;
+  ASSERT_TRUE(output.open("F:\\DSPAN.$$$"));
+  ASSERT_TRUE(output.write("index"));
+  ASSERT_TRUE(output.close());
+  ASSERT_TRUE(dos::target_open("F:\\COPY.DAT"));
+  EXPECT_EQ(dos::target_write(bytes_of("copy")), 4u);
+  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
+
+  EXPECT_EQ(pty::read_file(victim), "must stay");
+  for (const char* name : {"DSPAN.$$$", "COPY.DAT"}) {
+    struct stat info {};
+    ASSERT_EQ(lstat((dir_ / name).c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+  }
+  EXPECT_EQ(pty::read_file(dir_ / "DSPAN.$$$"), "index");
+  EXPECT_EQ(pty::read_file(dir_ / "COPY.DAT"), "copy");
+}
+
+TEST_F(FileServices, TargetIsStampedWithTheSourceMinute) {
+  ASSERT_TRUE(dos::target_open("F:\\STAMPED.TXT"));
+  EXPECT_EQ(dos::target_write(bytes_of("stamped")), 7u);
+  ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+
+  const pty::LocalTime stamp = pty::mtime(dir_ / "STAMPED.TXT");
+  EXPECT_EQ(stamp.year, 1992);
+  EXPECT_EQ(stamp.month, 8);
+  EXPECT_EQ(stamp.day, 27);
+  EXPECT_EQ(stamp.hour, 9);
+  EXPECT_EQ(stamp.minute, 5);
+  EXPECT_EQ(stamp.second, 0);
+  dos::FindRecord record;
+  ASSERT_EQ(dos::find_first("F:\\STAMPED.TXT", 14, record), 0);
+  EXPECT_EQ(record.date, 0x191B);
+  EXPECT_EQ(record.time, 0x48A0);
+  EXPECT_EQ(record.size, 7u);
+}
+
+TEST_F(FileServices, TargetWithYearZeroKeepsTheTimeOfWriting) {
+  const std::time_t before = std::time(nullptr);
+  ASSERT_TRUE(dos::target_open("F:\\NOW.TXT"));
+  ASSERT_EQ(dos::target_close(0, 8, 27, 9, 5), 0);
+  struct stat info {};
+  ASSERT_EQ(stat((dir_ / "NOW.TXT").c_str(), &info), 0);
+  EXPECT_GE(info.st_mtime, before);
+}
+
+TEST_F(FileServices, TargetEmptiesAnOldFileAndKeepsBytesUnchanged) {
+  pty::write_file(dir_ / "DATA.BIN", std::string(5000, 'o'));
+  const std::string bytes("\r\n\0\x1a\xff\n\r", 7);
+  ASSERT_TRUE(dos::target_open("F:\\DATA.BIN"));
+  EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), "");
+  EXPECT_EQ(dos::target_write(bytes_of(bytes)), bytes.size());
+  EXPECT_EQ(dos::target_write(bytes_of(bytes)), bytes.size());
+  ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+  EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), bytes + bytes);
+}
+
+TEST_F(FileServices, WithNoTargetNothingIsWritten) {
+  EXPECT_EQ(dos::target_write(bytes_of("lost")), 0u);
+  EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5), -1);
+  EXPECT_FALSE(dos::target_open("F:\\NODIR\\X.TXT"));
+  EXPECT_EQ(dos::target_write(bytes_of("lost")), 0u);
+  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), -1);
+  test_support::ScopedEnv no_drive("DSPAN_DRIVE_H", std::nullopt);
+  EXPECT_FALSE(dos::target_open("H:\\X.TXT"));
+  ASSERT_TRUE(dos::target_open("F:\\ONCE.TXT"));
+  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), -1);  // already closed
+}
+
+}  // namespace

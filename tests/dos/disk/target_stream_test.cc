@@ -1,0 +1,149 @@
+// The copy target gathers pieces in a stream buffer: what reaches the file, and when a full disk
+// shows.
+
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/disk/files.h"
+#include "dos/disk/media.h"
+#include "pty/temp_tree.h"
+#include "pty/test_support.h"
+
+namespace {
+
+/// Bytes that differ from one position to the next, so a piece out of place shows.
+std::string pattern(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i)
+    bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xff);
+  return bytes;
+}
+
+std::span<const std::byte> bytes_of(std::string_view text) {
+  return std::as_bytes(std::span<const char>(text.data(), text.size()));
+}
+
+/// Drive G on a fresh temporary directory.
+class TargetStream : public ::testing::Test {
+ protected:
+  pty::TempDir dir_;
+  test_support::ScopedEnv drive_{"DSPAN_DRIVE_G", dir_.path()};
+  test_support::ScopedEnv no_size_{"DSPAN_DRIVE_G_SIZE", std::nullopt};
+};
+
+TEST_F(TargetStream, PiecesOfEverySizeReachTheFileInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> pieces;
+  };
+  const Case cases[] = {
+      {"the copier's pieces",
+       {30720, 30720, 30720, 30720, 30720, 30720, 30720, 30720, 30720, 7840}},
+      {"an empty piece between", {100, 0, 200}},
+      {"a piece larger than the stream buffer after buffered bytes", {3000, 1 << 20, 5}},
+      {"pieces that end exactly on the stream buffer", {128 * 1024, 128 * 1024, 1}},
+      {"one byte", {1}},
+      {"nothing", {}},
+  };
+  for (const Case& c : cases) {
+    std::size_t total = 0;
+    for (const std::size_t piece : c.pieces)
+      total += piece;
+    const std::string content = pattern(total);
+    ASSERT_TRUE(dos::target_open("G:\\COPY.BIN")) << c.what;
+    std::size_t at = 0;
+    for (const std::size_t piece : c.pieces) {
+      EXPECT_EQ(dos::target_write(bytes_of(std::string_view(content).substr(at, piece))), piece)
+          << c.what;
+      at += piece;
+    }
+    ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0) << c.what;
+    EXPECT_TRUE(pty::read_file(dir_ / "COPY.BIN") == content) << c.what;
+  }
+}
+
+TEST_F(TargetStream, BytesStillBufferedDoNotUndoTheStamp) {
+  ASSERT_TRUE(dos::target_open("G:\\STAMPED.BIN"));
+  ASSERT_EQ(dos::target_write(bytes_of(pattern(30720))), 30720u);
+  ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+  const pty::LocalTime stamped = pty::mtime(dir_ / "STAMPED.BIN");
+  EXPECT_EQ(stamped.year, 1992);
+  EXPECT_EQ(stamped.hour, 9);
+  EXPECT_EQ(stamped.minute, 5);
+  EXPECT_EQ(stamped.second, 0);
+}
+
+TEST_F(TargetStream, OpeningTheNextTargetFinishesTheLast) {
+  const std::string first = pattern(5000);
+  ASSERT_TRUE(dos::target_open("G:\\FIRST.BIN"));
+  ASSERT_EQ(dos::target_write(bytes_of(first)), first.size());
+  ASSERT_TRUE(dos::target_open("G:\\SECOND.BIN"));
+  ASSERT_EQ(dos::target_write(bytes_of("second")), 6u);
+  ASSERT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
+  EXPECT_TRUE(pty::read_file(dir_ / "FIRST.BIN") == first);
+  EXPECT_EQ(pty::read_file(dir_ / "SECOND.BIN"), "second");
+}
+
+/// Drive T on a tmpfs of 300 KB, when this process may mount one.
+class FullFilesystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dos::forget_measured_media();
+    if (geteuid() != 0)
+      GTEST_SKIP() << "mounting a small tmpfs needs root";
+    if (mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=300k") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    mounted_ = true;
+  }
+  void TearDown() override {
+    if (mounted_)
+      umount2(dir_.path().c_str(), MNT_DETACH);
+  }
+
+  pty::TempDir dir_;
+  bool mounted_ = false;
+  test_support::ScopedEnv drive_{"DSPAN_DRIVE_T", dir_.path()};
+  test_support::ScopedEnv no_size_{"DSPAN_DRIVE_T_SIZE", std::nullopt};
+};
+
+TEST_F(FullFilesystem, ACopyInPiecesThatDoesNotFitIsReportedShort) {
+  const std::string piece = pattern(30720);
+  constexpr int pieces = 20;  // 600 KB for 300 KB of room
+  ASSERT_TRUE(dos::target_open("T:\\BIG.BIN"));
+  std::size_t taken = 0;
+  int first_refused = -1;
+  for (int i = 0; i < pieces; ++i) {
+    const std::size_t count = dos::target_write(bytes_of(piece));
+    taken += count;
+    if (count < piece.size() && first_refused < 0)
+      first_refused = i;
+    if (first_refused >= 0 && i > first_refused) {
+      EXPECT_EQ(count, 0u) << "piece " << i << " after a refused one";
+    }
+  }
+  const int closed = dos::target_close(0, 0, 0, 0, 0);
+  struct stat info {};
+  ASSERT_EQ(stat((dir_ / "BIG.BIN").c_str(), &info), 0);
+  const auto on_file = static_cast<std::size_t>(info.st_size);
+  EXPECT_LT(on_file, piece.size() * pieces);
+  // The shortfall shows in the counts, or at the latest when the close finds it.
+  EXPECT_TRUE(first_refused >= 0 || closed == -1);
+  // As with any buffered stream, pieces taken before the buffer met the full disk may be lost.
+  EXPECT_LE(on_file, taken);
+  // What did reach the file is the copy's beginning, nothing skipped.
+  std::string expected;
+  while (expected.size() < on_file)
+    expected += piece;
+  expected.resize(on_file);
+  EXPECT_TRUE(pty::read_file(dir_ / "BIG.BIN") == expected);
+}
+
+}  // namespace
