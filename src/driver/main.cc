@@ -1,6 +1,7 @@
 #include <exception>
 #include <string>
 
+#include "dos/disk/media_settings.h"
 #include "dos/interruption.h"
 #include "dos/program_end.h"
 #include "dos/screen/terminal.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   SessionState state;
   state.arguments.assign(argv + 1, argv + argc);
   try {
+    dos::check_media_settings();
     dos::install_interruption_handlers();
     dos::terminal_start();
     run_command_line(state);

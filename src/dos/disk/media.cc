@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <limits>
 
 #include "dos/disk/drives.h"
 #include "dos/disk/media_accounting.h"
@@ -114,52 +112,6 @@ void for_each_medium_holding(const std::string& host_path, Action action) {
 }
 
 }  // namespace
-
-std::optional<std::uint64_t> parse_medium_size(std::string_view text) {
-  if (text.empty() || text.front() < '0' || text.front() > '9') {
-    return std::nullopt;
-  }
-  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t value = 0;
-  std::size_t i = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    const std::uint64_t digit = static_cast<std::uint64_t>(text[i] - '0');
-    if (value > (max - digit) / 10) {
-      return std::nullopt;
-    }
-    value = value * 10 + digit;
-  }
-  std::uint64_t unit = 1;
-  if (i < text.size()) {
-    switch (text[i] | 0x20) {
-      case 'k':
-        unit = 1024;
-        break;
-      case 'm':
-        unit = std::uint64_t{1024} * 1024;
-        break;
-      case 'g':
-        unit = std::uint64_t{1024} * 1024 * 1024;
-        break;
-      default:
-        return std::nullopt;
-    }
-    ++i;
-  }
-  if (i != text.size() || value > max / unit) {
-    return std::nullopt;
-  }
-  return value * unit;
-}
-
-std::optional<std::uint64_t> simulated_capacity(char letter) {
-  const std::string variable = std::string("DSPAN_DRIVE_") + letter + "_SIZE";
-  const char* value = std::getenv(variable.c_str());
-  if (value == nullptr) {
-    return std::nullopt;
-  }
-  return parse_medium_size(value);
-}
 
 std::uint64_t drive_free_bytes(char letter, const std::string& root) {
   const std::uint64_t host_free = host_free_bytes(root);

@@ -12,9 +12,6 @@ namespace dos {
 /// G (powers of 1024); nothing when unset or not such a number.
 std::optional<std::uint64_t> simulated_capacity(char letter);
 
-/// Parses a medium size: digits with an optional K, M or G; nothing when malformed.
-std::optional<std::uint64_t> parse_medium_size(std::string_view text);
-
 /// Free bytes of the drive whose root is `root`: the host filesystem's, and on a simulated
 /// medium no more than its capacity less what its files take.
 std::uint64_t drive_free_bytes(char letter, const std::string& root);

@@ -13,6 +13,7 @@
 #include "dos/disk/files.h"
 #include "dos/disk/media.h"
 #include "dos/disk/media_accounting.h"
+#include "dos/disk/media_settings.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 

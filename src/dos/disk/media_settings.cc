@@ -1,0 +1,79 @@
+#include "dos/disk/media_settings.h"
+
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+#include "dos/disk/media_accounting.h"
+#include "dos/program_end.h"
+
+namespace dos {
+
+namespace {
+
+std::string size_variable(char letter) {
+  return std::string("DSPAN_DRIVE_") + letter + "_SIZE";
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> parse_medium_size(std::string_view text) {
+  if (text.empty() || text.front() < '0' || text.front() > '9') {
+    return std::nullopt;
+  }
+  constexpr std::uint64_t max = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t value = 0;
+  std::size_t i = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    const std::uint64_t digit = static_cast<std::uint64_t>(text[i] - '0');
+    if (value > (max - digit) / 10) {
+      return std::nullopt;
+    }
+    value = value * 10 + digit;
+  }
+  std::uint64_t unit = 1;
+  if (i < text.size()) {
+    switch (text[i] | 0x20) {
+      case 'k':
+        unit = 1024;
+        break;
+      case 'm':
+        unit = std::uint64_t{1024} * 1024;
+        break;
+      case 'g':
+        unit = std::uint64_t{1024} * 1024 * 1024;
+        break;
+      default:
+        return std::nullopt;
+    }
+    ++i;
+  }
+  if (i != text.size() || value > max / unit) {
+    return std::nullopt;
+  }
+  return value * unit;
+}
+
+std::optional<std::uint64_t> simulated_capacity(char letter) {
+  const char* value = std::getenv(size_variable(letter).c_str());
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  return parse_medium_size(value);
+}
+
+void check_media_settings() {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string variable = size_variable(letter);
+    const char* value = std::getenv(variable.c_str());
+    if (value == nullptr || *value == '\0' || parse_medium_size(value)) {
+      continue;
+    }
+    // Taken as no size, the drive would get the host's whole free space: a set planned for
+    // small disks would be written as one large one.
+    end_with_error_report("dspan: " + variable +
+                          " is not a medium size: digits with an optional K, M or G");
+  }
+}
+
+}  // namespace dos
