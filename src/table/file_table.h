@@ -2,6 +2,7 @@
 #define DSPAN_TABLE_FILE_TABLE_H_
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 #include "table/file_record.h"
@@ -15,6 +16,8 @@ class ScratchFile {
   /// Appends and counts `record`; a record past the 32,767th ends the run with an error report.
   void append(const FileRecord& record);
   std::size_t count() const { return records_.size(); }
+  /// The records appended so far, in order.
+  std::span<const FileRecord> records() const { return records_; }
 
  private:
   friend std::vector<FileRecord> create_table_from_scratch(ScratchFile& scratch);

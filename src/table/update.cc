@@ -6,14 +6,12 @@
 
 #include "console/prompt.h"
 #include "dos/disk/files.h"
+#include "dos/disk/paths.h"
 #include "dos/program_end.h"
 #include "dos/screen/keyboard.h"
 #include "table/message_text.h"
 
 namespace {
-
-constexpr std::size_t max_base_length = 8;
-constexpr std::string_view eight_hyphens = "--------";
 
 /// year, month, day, hour, minute: the order in which the fields decide which is newer.
 std::array<int, 5> moment(const FileRecord& record) {
@@ -49,14 +47,33 @@ void delete_copy(Window& window, std::string_view destination, std::string_view 
     freed_disks.push_back(disk);
 }
 
-/// Renames the copy to the first free name of hyphens and the old name; returns that name.
-std::string rename_copy(Window& window, std::string_view destination, std::string_view name) {
+/// Every name the set goes by while its outdated copies are handled: the old entries, the
+/// gathered files (their copies come onto the disks later) and, as they come, the renamed ones.
+SetNames names_of_the_set(const FileTable& old_entries, const ScratchFile& scratch) {
+  SetNames names;
+  for (const FileRecord& entry : old_entries)
+    names.add(trimmed_name(entry));
+  for (const FileRecord& gathered : scratch.records()) {
+    const dos::PathParts parts = dos::split_path(significant_name(gathered));
+    names.add(parts.base + parts.extension);
+  }
+  return names;
+}
+
+/// Renames the copy to the first name of hyphens and the old name that is free on its disk and
+/// no other file's in the set; returns that name.
+std::string rename_copy(Window& window, std::string_view destination, std::string_view name,
+                        SetNames& set_names) {
   const std::string path = old_path(destination, name);
-  std::string candidate = next_rename_candidate(name);
+  const auto taken = [&set_names](std::string_view candidate) {
+    return set_names.holds(candidate);
+  };
+  std::string candidate = next_usable_rename(name, taken);
   while (!candidate.empty() && dos::rename_file(path, old_path(destination, candidate)) != 0)
-    candidate = next_rename_candidate(candidate);
+    candidate = next_usable_rename(candidate, taken);
   if (candidate.empty())
     dos::end_with_closing_message("/DSPAN: Rename failure!");
+  set_names.add(candidate);
   show_message(window, "Renamed to " + candidate);
   show_message(window, "");
   return candidate;
@@ -103,6 +120,7 @@ std::vector<int> update_old_set(FileTable& old_entries, std::string_view destina
                                 int resume_disk, ScratchFile& scratch, Window& window) {
   std::vector<int> freed_disks;
   int disk_asked_for = 0;
+  SetNames set_names = names_of_the_set(old_entries, scratch);
   for (FileRecord& entry : old_entries) {
     if (entry.disk > 0)
       scratch.append(entry);
@@ -121,24 +139,11 @@ std::vector<int> update_old_set(FileTable& old_entries, std::string_view destina
       continue;
     }
     // The renamed copy stays on its disk and is listed under its new name.
-    entry.name = listed_record(rename_copy(window, destination, name)).name;
+    entry.name = listed_record(rename_copy(window, destination, name, set_names)).name;
     entry.disk = static_cast<std::int16_t>(disk);
     scratch.append(entry);
   }
   freed_disks.push_back(resume_disk);
   FileTable().swap(old_entries);
   return freed_disks;
-}
-
-std::string next_rename_candidate(std::string_view candidate) {
-  std::string next(1, '-');
-  next += candidate;
-  const std::size_t dot = next.find('.');
-  if (dot == std::string::npos && next.size() > max_base_length)
-    next.resize(max_base_length);
-  if (dot != std::string::npos && dot > max_base_length)
-    next.erase(max_base_length, dot - max_base_length);
-  if (next.substr(0, eight_hyphens.size()) == eight_hyphens)
-    return {};
-  return next;
 }

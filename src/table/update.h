@@ -8,6 +8,7 @@
 
 #include "console/window.h"
 #include "table/file_table.h"
+#include "table/rename_rule.h"
 
 /// The old entries, with the first entry of each significant name found at once, so that a
 /// whole gathering is matched in linear time.
@@ -29,11 +30,8 @@ void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& ol
 
 /// Deletes or renames, at the user's choice, every outdated copy; appends the entries that stay
 /// to `scratch`; returns the freed-disk list, ended by `resume_disk`. Releases `old_entries`.
+/// A renamed copy takes a name no other file of the set has: `scratch` holds the gathered files.
 std::vector<int> update_old_set(FileTable& old_entries, std::string_view destination,
                                 int resume_disk, ScratchFile& scratch, Window& window);
-
-/// The name a failed rename tries next, or the first from the old name; empty when the next one
-/// would start with eight hyphens.
-std::string next_rename_candidate(std::string_view candidate);
 
 #endif  // DSPAN_TABLE_UPDATE_H_

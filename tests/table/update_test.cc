@@ -184,6 +184,7 @@ TEST_F(UpdateOldSetTest, OnlyRAndrRename) {
     EXPECT_EQ(pty::file_exists(disk_ / "OLD.TXT"), false) << answer;
     EXPECT_EQ(keys_left_, "");
     std::filesystem::remove(disk_ / "-OLD.TXT");
+    scratch_names();  // the next update starts from an empty scratch file, as a session does
   }
 }
 
@@ -219,6 +220,18 @@ TEST_F(UpdateOldSetTest, RenameSkipsNamesThatAreTaken) {
     for (const std::string& name : pty::list_dir(disk_.path()))
       std::filesystem::remove(disk_ / name);
   }
+}
+
+TEST_F(UpdateOldSetTest, RenameSkipsTheNamesOfOtherFilesOfTheSet) {
+  // -A.TXT lies on another disk, --A.TXT is gathered and comes later, ---A.TXT is free here.
+  copy("A.TXT");
+  copy("B.TXT");
+  scratch_.append(gathered_record("C:\\X\\--a.txt"));
+  FileTable old_entries = {entry_of("A.TXT", -1), entry_of("-A.TXT", 2), entry_of("B.TXT", -1)};
+  update(old_entries, "rrr");
+  EXPECT_EQ(pty::list_dir(disk_.path()), (std::vector<std::string>{"---A.TXT", "-B.TXT"}));
+  EXPECT_EQ(scratch_names(),
+            (std::vector<std::string>{"C:\\X\\--a.txt", "---A.TXT", "-A.TXT", "-B.TXT"}));
 }
 
 TEST_F(UpdateOldSetTest, RenameFailsWhenEveryNameIsTaken) {
