@@ -35,9 +35,14 @@ Resolved resolve(std::string_view dos_path) {
   return Resolved{std::move(*host), 0};
 }
 
-/// Resolves `dos_path` and looks the file up, following a final symbolic link or not.
-Resolved examine(std::string_view dos_path, bool follow_link) {
-  Resolved resolved = resolve(dos_path);
+/// Resolves `dos_path` for a change: no directory on its way below the drive root is a link.
+Resolved resolve_to_change(std::string_view dos_path) {
+  PathToChange path = host_path_to_change(dos_path);
+  return Resolved{std::move(path.host), path.error};
+}
+
+/// Looks the file of `resolved` up, following a final symbolic link or not.
+Resolved examine(Resolved resolved, bool follow_link) {
   if (resolved.error != 0) {
     return resolved;
   }
@@ -81,7 +86,7 @@ bool rename_no_replace(const std::string& from, const std::string& to) {
 }  // namespace
 
 int get_attributes(std::string_view path, std::uint16_t& attributes) {
-  const Resolved file = examine(path, true);
+  const Resolved file = examine(resolve(path), true);
   if (file.error != 0) {
     return file.error;
   }
@@ -90,7 +95,7 @@ int get_attributes(std::string_view path, std::uint16_t& attributes) {
 }
 
 int set_attributes(std::string_view path, std::uint16_t attributes) {
-  const Resolved file = examine(path, true);
+  const Resolved file = examine(resolve(path), true);
   if (file.error != 0) {
     return file.error;
   }
@@ -106,7 +111,7 @@ int set_attributes(std::string_view path, std::uint16_t attributes) {
 }
 
 int delete_file(std::string_view path) {
-  const Resolved file = examine(path, false);
+  const Resolved file = examine(resolve_to_change(path), false);
   if (file.error != 0) {
     return file.error;
   }
@@ -126,11 +131,11 @@ int delete_file(std::string_view path) {
 }
 
 int rename_file(std::string_view old_path, std::string_view new_path) {
-  const Resolved from = resolve(old_path);
+  const Resolved from = resolve_to_change(old_path);
   if (from.error != 0) {
     return from.error;
   }
-  const Resolved to = resolve(new_path);
+  const Resolved to = resolve_to_change(new_path);
   if (to.error != 0) {
     return to.error;
   }

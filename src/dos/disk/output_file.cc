@@ -16,18 +16,18 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::open(std::string_view path) {
   close();
-  const std::optional<std::string> host = host_path(path);
-  if (!host) {
+  const PathToChange host = host_path_to_change(path);
+  if (host.error != 0) {
     return false;
   }
   // No O_TRUNC: an old index stays whole until the new one is actually being written.
-  OwnedFd fd = open_for_writing(*host, 0);
+  OwnedFd fd = open_for_writing(host.host, 0);
   if (!fd.valid()) {
     return false;
   }
   fd_ = fd.release();
   emptied_ = false;
-  host_path_ = *host;
+  host_path_ = host.host;
   note_written(host_path_);
   return true;
 }

@@ -126,33 +126,34 @@ bool target_open(std::string_view path) {
   if (target) {
     close_target();
   }
-  const std::optional<std::string> host = host_path(path);
-  if (!host) {
+  const PathToChange to_write = host_path_to_change(path);
+  if (to_write.error != 0) {
     return false;
   }
+  const std::string& host = to_write.host;
   struct stat old {};
-  const bool had_file = lstat(host->c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  const bool had_file = lstat(host.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   // With the destination the source's own directory, emptying the target would empty the source.
   if (had_file && is_open_source(static_cast<std::uint64_t>(old.st_dev),
                                  static_cast<std::uint64_t>(old.st_ino))) {
     return false;
   }
   // Noted before the open empties the file, so an interruption never leaves it empty.
-  note_target_being_written(*host);
-  OwnedFd fd = open_for_writing(*host, O_TRUNC);
+  note_target_being_written(host);
+  OwnedFd fd = open_for_writing(host, O_TRUNC);
   if (!fd.valid()) {
     note_target_being_written("");
     return false;
   }
   if (had_file) {
-    note_file_resized(*host, static_cast<std::uint64_t>(old.st_size), 0);
+    note_file_resized(host, static_cast<std::uint64_t>(old.st_size), 0);
   }
-  note_written(*host);
+  note_written(host);
   if (!stream_buffer) {
     stream_buffer = std::make_unique<std::byte[]>(stream_buffer_size);
   }
   buffered = 0;
-  target = Target{std::move(fd), *host, lies_on_simulated_medium(*host)};
+  target = Target{std::move(fd), host, lies_on_simulated_medium(host)};
   return true;
 }
 

@@ -1,8 +1,10 @@
 #include "dos/disk/drives.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "dos/disk/find.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 
@@ -55,11 +57,14 @@ TEST_F(DriveMapping, HostPathReplacesTheDriveAndTheBackslashes) {
     std::string host;
   };
   const Case cases[] = {
-      {"Q:", dir_.path()},          {"Q:\\", dir_.path()},
-      {"q:\\", dir_.path()},        {"Q:SUB", dir_ / "SUB"},
-      {"Q:\\SUB", dir_ / "SUB"},    {"Q:\\SUB\\FILE.TXT", dir_ / "SUB/FILE.TXT"},
-      {"Q:/SUB/x", dir_ / "SUB/x"}, {"SRC\\MAIN.C", "SRC/MAIN.C"},
-      {"..\\UP", "../UP"},          {"/abs/path", "/abs/path"},
+      {"Q:", dir_.path()},           {"Q:\\", dir_.path()},
+      {"q:\\", dir_.path()},         {"Q:SUB", dir_ / "SUB"},
+      {"Q:\\SUB", dir_ / "SUB"},     {"Q:\\SUB\\FILE.TXT", dir_ / "SUB/FILE.TXT"},
+      {"Q:/SUB/x", dir_ / "SUB/x"},  {"SRC\\MAIN.C", "SRC/MAIN.C"},
+      {"..\\UP", "../UP"},           {"/abs/path", "/abs/path"},
+      {"Q:\\..", dir_.path()},       {"Q:\\..\\..\\X", dir_ / "X"},
+      {"Q:..\\X", dir_ / "X"},       {"Q:\\A\\..\\B", dir_ / "B"},
+      {"Q:\\.\\A\\.\\", dir_ / "A"}, {"Q:\\A\\\\B", dir_ / "A/B"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dos::host_path(c.dos_path), c.host) << c.dos_path;
@@ -76,6 +81,70 @@ TEST_F(DriveMapping, HostPathStopsAtANul) {
   using namespace std::string_view_literals;
   test_support::ScopedEnv drive("DSPAN_DRIVE_Q", dir_.path());
   EXPECT_EQ(dos::host_path("Q:\\A.TXT\0junk"sv), dir_ / "A.TXT");
+}
+
+TEST_F(DriveMapping, PathToChangeGoesThroughNoLinkBelowTheRoot) {
+  pty::TempDir outside;
+  ASSERT_EQ(mkdir((dir_ / "SUB").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(outside.path().c_str(), (dir_ / "LINK").c_str()), 0);
+  ASSERT_EQ(symlink(outside.path().c_str(), (dir_ / "SUB/DEEP").c_str()), 0);
+  pty::write_file(dir_ / "FILE", "x");
+  test_support::ScopedEnv drive("DSPAN_DRIVE_Q", dir_.path());
+  struct Case {
+    const char* dos_path;
+    std::string host;  ///< empty when refused
+    int error;
+  };
+  const Case cases[] = {
+      {"Q:\\NEW.TXT", dir_ / "NEW.TXT", 0},
+      {"Q:\\SUB\\NEW.TXT", dir_ / "SUB/NEW.TXT", 0},
+      {"Q:\\LINK", dir_ / "LINK", 0},  // the link itself, never what it leads to
+      {"Q:\\..\\SUB\\..\\NEW.TXT", dir_ / "NEW.TXT", 0},
+      {"Q:\\LINK\\NEW.TXT", "", dos::error::access_denied},
+      {"Q:\\SUB\\DEEP\\NEW.TXT", "", dos::error::access_denied},
+      {"Q:\\LINK\\..\\NEW.TXT", dir_ / "NEW.TXT", 0},  // ".." is taken by name, as on DOS
+      {"Q:\\MISSING\\NEW.TXT", "", dos::error::path_not_found},
+      {"Q:\\FILE\\NEW.TXT", "", dos::error::path_not_found},
+      {"R:\\NEW.TXT", "", dos::error::invalid_drive},
+      {"SRC\\X", "SRC/X", 0},
+  };
+  test_support::ScopedEnv no_drive("DSPAN_DRIVE_R", std::nullopt);
+  for (const Case& c : cases) {
+    const dos::PathToChange path = dos::host_path_to_change(c.dos_path);
+    EXPECT_EQ(path.error, c.error) << c.dos_path;
+    EXPECT_EQ(path.host, c.host) << c.dos_path;
+  }
+}
+
+TEST_F(DriveMapping, FilesOnTheDriveAreKnownThroughLinksOnEitherSide) {
+  pty::TempDir elsewhere;
+  const std::string disk = dir_ / "disk";
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  ASSERT_EQ(symlink(disk.c_str(), (dir_ / "drive").c_str()), 0);
+  ASSERT_EQ(symlink(disk.c_str(), (elsewhere / "to-disk").c_str()), 0);
+  pty::write_file(disk + "/ON.TXT", "x");
+  pty::write_file(elsewhere / "OFF.TXT", "x");
+  pty::write_file(dir_ / "diskette/X", "x");
+  ASSERT_EQ(symlink((disk + "/ON.TXT").c_str(), (elsewhere / "ON-LINK").c_str()), 0);
+  test_support::ScopedEnv drive("DSPAN_DRIVE_Q", dir_ / "drive");
+  struct Case {
+    std::string host_path;
+    bool on_drive;
+  };
+  const Case cases[] = {
+      {disk + "/ON.TXT", true},
+      {dir_ / "drive/ON.TXT", true},
+      {elsewhere / "to-disk/ON.TXT", true},
+      {elsewhere / "ON-LINK", true},
+      {disk + "/NOT-YET.TXT", true},
+      {elsewhere / "OFF.TXT", false},
+      {dir_ / "diskette/X", false},  // a name that only begins like the root
+      {disk, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(dos::lies_on_drive(c.host_path, 'Q'), c.on_drive) << c.host_path;
+    EXPECT_FALSE(dos::lies_on_drive(c.host_path, 'R')) << c.host_path;
+  }
 }
 
 }  // namespace
