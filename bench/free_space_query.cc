@@ -10,7 +10,7 @@
 
 #include <sys/stat.h>
 
-#include "dos/disk/files.h"
+#include "dos/disk/free_space.h"
 #include "dos/disk/media.h"
 
 namespace {

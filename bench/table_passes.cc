@@ -13,12 +13,15 @@
 #include <vector>
 
 #include "console/window.h"
-#include "dos/disk/files.h"
+#include "dos/disk/written_media.h"
+#include "dos/memory.h"
 #include "dos/program_end.h"
 #include "dos/screen/terminal.h"
 #include "driver/disk_order.h"
 #include "fill/assign.h"
 #include "fill/copy.h"
+#include "fill/disk_numbering.h"
+#include "fill/table_order.h"
 #include "table/file_table.h"
 #include "table/gather.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "dos/screen/keyboard.h"
+#include "dos/screen/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::span<const unsigned char> rest(data, size);

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "dos/disk/drives.h"
-#include "dos/screen/terminal_state.h"
+#include "dos/screen/console_output.h"
+#include "dos/screen/keyboard.h"
+#include "dos/screen/terminal.h"
 
 namespace dos {
 

@@ -1,9 +1,8 @@
 #include "dos/program_end.h"
 
-#include "dos/disk/files.h"
+#include "dos/disk/written_media.h"
 #include "dos/screen/console_output.h"
 #include "dos/screen/terminal.h"
-#include "dos/screen/terminal_state.h"
 #include "dos/screen/text_screen.h"
 
 namespace dos {

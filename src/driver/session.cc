@@ -14,6 +14,7 @@
 #include "driver/disk_order.h"
 #include "driver/session_messages.h"
 #include "fill/assign.h"
+#include "fill/disk_numbering.h"
 #include "table/file_table.h"
 #include "table/gather.h"
 #include "table/index_file.h"

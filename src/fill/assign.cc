@@ -9,9 +9,12 @@
 
 #include "console/prompt.h"
 #include "console/text_fields.h"
-#include "dos/disk/files.h"
+#include "dos/disk/free_space.h"
+#include "dos/memory.h"
 #include "dos/program_end.h"
 #include "fill/copy.h"
+#include "fill/disk_numbering.h"
+#include "fill/table_order.h"
 
 namespace {
 

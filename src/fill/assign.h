@@ -7,24 +7,8 @@
 #include <vector>
 
 #include "console/window.h"
+#include "fill/disk_numbering.h"
 #include "table/file_table.h"
-
-/// Of two records with the same significant name the later is dropped (size 0).
-void drop_duplicates(FileTable& table);
-
-/// The exchange sort by size, largest first; the order ties get is the procedure's own.
-void sort_by_size(FileTable& table);
-
-/// Which disk comes next: 1, 2, 3... for a new set; for an update the freed disks below the
-/// resume disk first, then the resume disk and every number after it.
-struct DiskNumbering {
-  bool new_set = true;
-  std::vector<int> freed_disks;   ///< ends with the resume disk (update only)
-  std::size_t next_position = 0;  ///< 0-based position of the next list entry to use
-  int resume_disk = 1;
-
-  int next_disk(int current_disk);
-};
 
 /// What this session copied.
 struct MoveCounters {

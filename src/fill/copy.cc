@@ -8,6 +8,8 @@
 #include "dos/disk/files.h"
 #include "dos/disk/find.h"
 #include "dos/disk/paths.h"
+#include "dos/disk/source_file.h"
+#include "dos/disk/target.h"
 #include "dos/interruption.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"

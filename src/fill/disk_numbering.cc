@@ -1,6 +1,6 @@
 // Which disk the user is asked for next.
 
-#include "fill/assign.h"
+#include "fill/disk_numbering.h"
 
 int DiskNumbering::next_disk(int current_disk) {
   if (new_set || next_position >= freed_disks.size() || current_disk >= resume_disk)

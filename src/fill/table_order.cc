@@ -1,13 +1,13 @@
 // The duplicate pass and the size order over the file table.
 
+#include "fill/table_order.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
-
-#include "fill/assign.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "console/prompt.h"
 #include "console/text_fields.h"
-#include "dos/disk/files.h"
 #include "dos/disk/find.h"
+#include "dos/disk/output_file.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
 #include "logmode/log_entry.h"

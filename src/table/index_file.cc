@@ -5,6 +5,8 @@
 
 #include "console/text_fields.h"
 #include "dos/disk/files.h"
+#include "dos/disk/output_file.h"
+#include "dos/disk/source_file.h"
 #include "dos/program_end.h"
 #include "table/listable.h"
 

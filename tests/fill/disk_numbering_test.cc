@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "fill/assign.h"
+#include "fill/disk_numbering.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "fill/assign.h"
+#include "fill/table_order.h"
 
 namespace {
 

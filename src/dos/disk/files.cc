@@ -12,7 +12,7 @@
 #include "dos/disk/drives.h"
 #include "dos/disk/find.h"
 #include "dos/disk/host_files.h"
-#include "dos/disk/media_accounting.h"
+#include "dos/disk/media.h"
 #include "dos/disk/written_media.h"
 
 namespace dos {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dos/disk/drives.h"
-#include "dos/disk/media_accounting.h"
+#include "dos/disk/media.h"
 
 namespace dos {
 
@@ -14,14 +14,6 @@ namespace {
 constexpr std::uint64_t bytes_per_sector = 512;
 constexpr std::uint64_t max_count = 65535;
 constexpr std::uint64_t max_sectors_per_cluster = 64;
-
-// The copy buffer the benchmarks chose (bench/run): 64 KB stay in the processor's cache
-// between a pass's read and its writes, while 1 to 16 MB cost twice the processor time per
-// byte and no less wall time. A build may set another figure to measure it.
-#ifndef DSPAN_COPY_BUFFER_KB
-#define DSPAN_COPY_BUFFER_KB 64
-#endif
-constexpr std::uint16_t copy_buffer_kilobytes = DSPAN_COPY_BUFFER_KB;
 
 }  // namespace
 
@@ -47,11 +39,6 @@ FreeSpace disk_free_space(int drive) {
     return missing;
   }
   return free_space_counts(drive_free_bytes(letter, *root));
-}
-
-std::uint16_t largest_free_block() {
-  // The copier keeps 10 KB of the block free and takes the rest as its buffer.
-  return copy_buffer_kilobytes + 10;
 }
 
 }  // namespace dos

@@ -3,9 +3,18 @@
 
 #include <cstdint>
 
-#include "dos/disk/files.h"
-
 namespace dos {
+
+/// The three counts DOS function 36h reports.
+struct FreeSpace {
+  std::uint16_t available_clusters = 0;
+  std::uint16_t sectors_per_cluster = 0;
+  std::uint16_t bytes_per_sector = 0;
+};
+
+/// Free space of drive `drive` (1 for A). A drive that is not there gives 65535 sectors per
+/// cluster and 0 for the other two.
+FreeSpace disk_free_space(int drive);
 
 /// The counts DOS function 36h gives for `free_bytes` free: 512-byte sectors, the fewest
 /// sectors per cluster (1 to 64) that keep the cluster count within 65535, the count capped.

@@ -47,10 +47,6 @@ std::uint8_t attribute_of_entry(unsigned mode, std::string_view name);
 /// regular file is refused. Invalid on failure, with errno set.
 OwnedFd open_for_writing(const std::string& host_path, int extra_flags);
 
-/// Whether host file `device`/`inode` is the source a SourceFile has open now: a copy target
-/// must never be that file, or opening it would empty the source.
-bool is_open_source(std::uint64_t device, std::uint64_t inode);
-
 /// Writes all of `bytes`, retrying short writes and interruptions; the count actually written.
 std::size_t write_fully(int fd, std::string_view bytes);
 

@@ -10,7 +10,7 @@
 #include <array>
 
 #include "dos/disk/drives.h"
-#include "dos/disk/media_accounting.h"
+#include "dos/disk/media_settings.h"
 
 namespace dos {
 

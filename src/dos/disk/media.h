@@ -1,7 +1,24 @@
 #ifndef DSPAN_DOS_DISK_MEDIA_H_
 #define DSPAN_DOS_DISK_MEDIA_H_
 
+#include <cstdint>
+#include <string>
+
 namespace dos {
+
+/// Free bytes of the drive whose root is `root`: the host filesystem's, and on a simulated
+/// medium no more than its capacity less what its files take.
+std::uint64_t drive_free_bytes(char letter, const std::string& root);
+
+/// How many of `wanted` bytes appended to the file at `host_path`, now `size` bytes long, fit
+/// on every simulated medium that holds it.
+std::uint64_t room_for_append(const std::string& host_path, std::uint64_t size,
+                              std::uint64_t wanted);
+
+/// Accounts that the file at `host_path` went from `old_size` to `new_size` bytes (0 for a
+/// file created or removed), so the measured media stay true without a new walk.
+void note_file_resized(const std::string& host_path, std::uint64_t old_size,
+                       std::uint64_t new_size);
 
 /// Called after every key wait: a medium may have been swapped, so what was measured of the
 /// drives is measured again at the next query.

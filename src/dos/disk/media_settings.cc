@@ -4,7 +4,6 @@
 #include <limits>
 #include <string>
 
-#include "dos/disk/media_accounting.h"
 #include "dos/program_end.h"
 
 namespace dos {

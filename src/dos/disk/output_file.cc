@@ -1,11 +1,12 @@
+#include "dos/disk/output_file.h"
+
 #include <unistd.h>
 
 #include <optional>
 
 #include "dos/disk/drives.h"
-#include "dos/disk/files.h"
 #include "dos/disk/host_files.h"
-#include "dos/disk/media_accounting.h"
+#include "dos/disk/media.h"
 #include "dos/disk/written_media.h"
 
 namespace dos {

@@ -1,3 +1,5 @@
+#include "dos/disk/source_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +9,6 @@
 #include <optional>
 
 #include "dos/disk/drives.h"
-#include "dos/disk/files.h"
 #include "dos/disk/find.h"
 #include "dos/disk/host_files.h"
 

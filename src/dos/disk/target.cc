@@ -1,3 +1,5 @@
+#include "dos/disk/target.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -9,10 +11,10 @@
 #include <optional>
 
 #include "dos/disk/drives.h"
-#include "dos/disk/files.h"
 #include "dos/disk/host_dates.h"
 #include "dos/disk/host_files.h"
-#include "dos/disk/media_accounting.h"
+#include "dos/disk/media.h"
+#include "dos/disk/source_file.h"
 #include "dos/disk/written_media.h"
 #include "dos/interruption.h"
 

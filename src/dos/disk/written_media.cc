@@ -5,7 +5,6 @@
 
 #include <set>
 
-#include "dos/disk/files.h"
 #include "dos/disk/host_files.h"
 
 namespace dos {

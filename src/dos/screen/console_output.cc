@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "dos/screen/terminal_state.h"
+#include "dos/screen/terminal.h"
 
 namespace dos {
 

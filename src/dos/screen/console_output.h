@@ -20,6 +20,13 @@ void console_line(std::string_view text);
 /// Writes one line to standard error, control bytes made printable.
 void error_line(std::string_view text);
 
+/// Whether the last byte written to standard output ended an open line. Signal-safe.
+bool console_line_open();
+
+/// Writes all of `bytes` to `fd`, retrying after short writes and interruptions; false when a
+/// write fails. Signal-safe.
+bool write_all(int fd, std::string_view bytes);
+
 }  // namespace dos
 
 #endif  // DSPAN_DOS_SCREEN_CONSOLE_OUTPUT_H_

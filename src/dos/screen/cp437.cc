@@ -1,8 +1,8 @@
+#include "dos/screen/cp437.h"
+
 #include <array>
 #include <cstdint>
 #include <string_view>
-
-#include "dos/screen/render.h"
 
 namespace dos {
 

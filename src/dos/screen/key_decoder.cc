@@ -1,9 +1,9 @@
+#include "dos/screen/key_decoder.h"
+
 #include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
-
-#include "dos/screen/keyboard.h"
 
 namespace dos {
 

@@ -12,10 +12,11 @@
 #include <optional>
 #include <span>
 
-#include "dos/disk/files.h"
 #include "dos/disk/media.h"
+#include "dos/disk/written_media.h"
 #include "dos/program_end.h"
-#include "dos/screen/terminal_state.h"
+#include "dos/screen/key_decoder.h"
+#include "dos/screen/terminal.h"
 #include "dos/screen/text_screen.h"
 
 namespace dos {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "dos/screen/cp437.h"
+
 namespace dos {
 
 namespace {

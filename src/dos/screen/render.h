@@ -17,9 +17,6 @@ struct RenderStyle {
   int rows = 25;            ///< terminal height
 };
 
-/// The glyph of code page 437 byte `byte`: UTF-8, or a printable ASCII stand-in.
-std::string_view cp437_glyph(std::uint8_t byte, bool utf8);
-
 /// The SGR sequence that selects `attribute` from a reset state.
 std::string attribute_sgr(std::uint8_t attribute, bool monochrome);
 

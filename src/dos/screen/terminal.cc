@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/screen/console_output.h"
 #include "dos/screen/render.h"
-#include "dos/screen/terminal_state.h"
 
 namespace dos {
 

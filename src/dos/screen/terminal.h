@@ -19,6 +19,19 @@ void terminal_restore();
 /// terminal since the last drawing stay as they are, with the cursor after them.
 void terminal_finish(const TextScreen& screen);
 
+/// The descriptor the screen is drawn on, -1 for none. Signal-safe.
+int terminal_fd();
+
+/// Whether anything has been drawn on the terminal. Signal-safe.
+bool terminal_drawn_on();
+
+/// Whether the window size changed since the screen was last drawn.
+bool terminal_resized();
+
+/// Other output goes to the terminal now: it starts at the screen's cursor in plain colours,
+/// and the next show draws everything.
+void terminal_forget_drawn();
+
 }  // namespace dos
 
 #endif  // DSPAN_DOS_SCREEN_TERMINAL_H_

@@ -1,9 +1,7 @@
 #include "dos/screen/text_screen.h"
+#include "dos/screen/terminal.h"
 
 #include <algorithm>
-
-#include "dos/screen/terminal.h"
-#include "dos/screen/terminal_state.h"
 
 namespace dos {
 

@@ -35,6 +35,9 @@ struct TextScreen {
 /// The one screen, as the BIOS keeps it.
 const TextScreen& text_screen();
 
+/// Whether any screen operation has drawn on the virtual screen.
+bool screen_touched();
+
 /// What the mode query reports from now on; the display sets it, and tests may.
 void screen_set_mode(int mode, int columns);
 

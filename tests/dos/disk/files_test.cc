@@ -1,4 +1,10 @@
 #include "dos/disk/files.h"
+#include "dos/disk/find.h"
+#include "dos/disk/output_file.h"
+#include "dos/disk/source_file.h"
+#include "dos/disk/target.h"
+#include "pty/temp_tree.h"
+#include "pty/test_support.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,10 +14,6 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
-
-#include "dos/disk/find.h"
-#include "pty/temp_tree.h"
-#include "pty/test_support.h"
 
 namespace {
 

@@ -1,4 +1,12 @@
 #include "dos/disk/free_space.h"
+#include "dos/disk/files.h"
+#include "dos/disk/media.h"
+#include "dos/disk/media_settings.h"
+#include "dos/disk/output_file.h"
+#include "dos/disk/target.h"
+#include "dos/memory.h"
+#include "pty/temp_tree.h"
+#include "pty/test_support.h"
 
 #include <errno.h>
 #include <gtest/gtest.h>
@@ -9,13 +17,6 @@
 
 #include <cstring>
 #include <string>
-
-#include "dos/disk/files.h"
-#include "dos/disk/media.h"
-#include "dos/disk/media_accounting.h"
-#include "dos/disk/media_settings.h"
-#include "pty/temp_tree.h"
-#include "pty/test_support.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/disk/files.h"
 #include "dos/disk/media.h"
+#include "dos/disk/target.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 

@@ -1,0 +1,48 @@
+#include "dos/disk/host_dates.h"
+
+#include <time.h>
+
+#include "dos/disk/dates.h"
+
+namespace dos {
+
+PackedStamp packed_stamp_of(std::time_t moment) {
+  // A directory entry holds 1980-01-01 00:00:00 to 2107-12-31 23:59:58; outside that range
+  // the nearest end is reported rather than a wrapped year.
+  constexpr PackedStamp earliest{0x0021, 0x0000};
+  constexpr PackedStamp latest{0xFF9F, 0xBF7D};
+  struct tm local {};
+  if (localtime_r(&moment, &local) == nullptr) {
+    return moment < 0 ? earliest : latest;
+  }
+  const int year = local.tm_year + 1900;
+  if (year < 1980) {
+    return earliest;
+  }
+  if (year > 2107) {
+    return latest;
+  }
+  // A leap second (60) still fits the 0..29 field as 29.
+  const int seconds = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return PackedStamp{pack_date(year, local.tm_mon + 1, local.tm_mday),
+                     pack_time(local.tm_hour, local.tm_min, seconds)};
+}
+
+std::optional<std::time_t> local_moment(int year, int month, int day, int hour, int minute) {
+  struct tm local {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;  // let the zone's rules say whether summer time applies
+  const std::time_t moment = mktime(&local);
+  // With 0 seconds, -1 cannot be a real answer in any whole-minute zone.
+  if (moment == static_cast<std::time_t>(-1)) {
+    return std::nullopt;
+  }
+  return moment;
+}
+
+}  // namespace dos

@@ -1,0 +1,39 @@
+#ifndef DSPAN_DOS_DISK_SOURCE_FILE_H_
+#define DSPAN_DOS_DISK_SOURCE_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+/// A source file read as bytes, closed when it goes out of scope.
+class SourceFile {
+ public:
+  SourceFile() = default;
+  SourceFile(const SourceFile&) = delete;
+  SourceFile& operator=(const SourceFile&) = delete;
+  ~SourceFile();
+
+  /// false when the file cannot be opened for reading.
+  bool open(std::string_view path);
+  /// Reads exactly `into.size()` bytes; false on an error or an early end.
+  bool read_exact(std::span<std::byte> into);
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
+/// Reads a whole file into `content`; 0, or a DOS error code.
+int read_whole_file(std::string_view path, std::string& content);
+
+/// Whether host file `device`/`inode` is the source a SourceFile has open now: a copy target
+/// must never be that file, or opening it would empty the source.
+bool is_open_source(std::uint64_t device, std::uint64_t inode);
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_DISK_SOURCE_FILE_H_

@@ -1,0 +1,23 @@
+#ifndef DSPAN_DOS_DISK_TARGET_H_
+#define DSPAN_DOS_DISK_TARGET_H_
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace dos {
+
+/// The one copy target. Creates the file or empties an existing one; true when open.
+bool target_open(std::string_view path);
+/// Whether the file at `path` is the source being read now, which target_open refuses to empty:
+/// the copy is already in its place.
+bool target_is_open_source(std::string_view path);
+/// Appends `bytes` (at most 30720); returns how many were written, 0 with no target open.
+std::size_t target_write(std::span<const std::byte> bytes);
+/// Unless `year` is 0, flushes and stamps the file with that date and minute (0 seconds), then
+/// closes it. 0 when closed, -1 when the close failed or no target was open.
+int target_close(int year, int month, int day, int hour, int minute);
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_DISK_TARGET_H_

@@ -1,0 +1,12 @@
+#ifndef DSPAN_FILL_TABLE_ORDER_H_
+#define DSPAN_FILL_TABLE_ORDER_H_
+
+#include "table/file_table.h"
+
+/// Of two records with the same significant name the later is dropped (size 0).
+void drop_duplicates(FileTable& table);
+
+/// The exchange sort by size, largest first; the order ties get is the procedure's own.
+void sort_by_size(FileTable& table);
+
+#endif  // DSPAN_FILL_TABLE_ORDER_H_
