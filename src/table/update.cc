@@ -103,14 +103,24 @@ void match_old_set(FileRecord& record, std::string_view bare_name, OldSetNames& 
   if (found == nullptr)
     return;
   FileRecord& entry = *found;
-  if (moment(record) > moment(entry)) {
+  // Within one minute the size is all that tells a changed file from its copy.
+  const bool newer = moment(record) > moment(entry) ||
+                     (moment(record) == moment(entry) && record.size != entry.size);
+  if (newer) {
     entry.disk = static_cast<std::int16_t>(-std::abs(entry.disk));
     record.disk = 0;
-  } else if (entry.disk < 0) {
-    // An earlier gathered file already outdated this copy: it must still be cleared away, and
-    // a record on a negative disk could be neither copied nor listed.
+  } else if (entry.disk <= 0) {
+    // An earlier gathered file already outdated this copy or took it over: this one is the same
+    // file again. A record on a negative disk could be neither copied nor listed.
     record.disk = 0;
   } else {
+    // The copy stays as it is on its disk, and the index must list it so.
+    record.month = entry.month;
+    record.day = entry.day;
+    record.year = entry.year;
+    record.hour = entry.hour;
+    record.minute = entry.minute;
+    record.size = entry.size;
     record.disk = entry.disk;
     entry.disk = 0;
   }

@@ -23,8 +23,9 @@ class OldSetNames {
   std::unordered_map<std::string_view, std::size_t> first_;
 };
 
-/// Matches gathered `record` (bare name `bare_name`) against the old entries: a newer file
-/// outdates the entry's copy and is copied; one not newer takes over the entry's disk.
+/// Matches gathered `record` (bare name `bare_name`) against the old entries: a newer file, or
+/// one of the same minute and another size, outdates the entry's copy and is copied; one not
+/// newer takes over the entry's disk and is listed as that copy is (its date, time and size).
 void match_old_set(FileRecord& record, std::string_view bare_name, OldSetNames& old_set);
 void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& old_entries);
 

@@ -150,11 +150,23 @@ TEST_F(BaseSetTest, OlderFileAndFileOfTheSameMinuteAreListedNotCopied) {
 
   EXPECT_EQ(run.asked, std::vector<int>{2});
   EXPECT_EQ(set_run::snapshot(disks_.disk(1)), disk_one);
-  // The index lists the gathered files' own dates and sizes, on the disks of the old copies.
-  EXPECT_EQ(index_on(2), (Names{"      BIG.DAT  8-27-1992  9: 4     9216   1",
-                                "      MID.DAT  8-27-1992  9: 5     5120   1",
-                                "    SMALL.TXT  8-27-1992  9: 5     3072   2"}));
+  // The copies stay, so the index lists them as they are on their disk, not the sources.
+  EXPECT_EQ(index_on(2), base_index);
   EXPECT_EQ(run.summary().at(0), "         0 Files moved this session.  ");
+  EXPECT_EQ(run.summary().at(3), "     18432 bytes on   2 disks.        ");
+}
+
+TEST_F(BaseSetTest, FileOfTheSameMinuteWithAnotherSizeOutdatesItsCopy) {
+  add("MID.DAT", 4096, {1992, 8, 27, 9, 5, 40}, 6);
+  SetRun& run = update(2, "D");
+
+  EXPECT_EQ(run.questions, (Names{"Delete or Rename old version of:      "
+                                  "A:\\MID.DAT (D/R)?                     "}));
+  EXPECT_TRUE(pty::read_file(on_disk(1, "MID.DAT")) == pty::read_file(source("MID.DAT")));
+  EXPECT_EQ(index_on(2), (Names{"      BIG.DAT  8-27-1992  9: 5    10240   1",
+                                "      MID.DAT  8-27-1992  9: 5     4096   1",
+                                "    SMALL.TXT  8-27-1992  9: 5     3072   2"}));
+  EXPECT_EQ(run.summary().at(0), "         1 Files moved this session.  ");
 }
 
 TEST_F(BaseSetTest, NewFileFillsTheResumeDiskFirst) {

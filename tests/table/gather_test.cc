@@ -209,7 +209,7 @@ TEST_F(GatherTest, UpdateMatchesEveryRecordAgainstTheOldSet) {
     old_entries[i].day = 27;
     old_entries[i].hour = 12;
     old_entries[i].minute = static_cast<std::int16_t>(minutes[i]);
-    old_entries[i].size = 1;
+    old_entries[i].size = 10;  // the gathered files' size: within a minute a size apart is newer
     old_entries[i].disk = static_cast<std::int16_t>(i + 2);
   }
   const FileTable table = gather({"A:\\X\\*.*"}, &old_entries);

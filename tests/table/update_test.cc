@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -40,21 +41,25 @@ TEST(MatchOldSetTest, DecidesByDateAndTimeToTheMinute) {
   const struct {
     std::string_view bare_name;
     int year, month, day, hour, minute;
+    int size;
     int entry_disk;
     int record_disk_after, entry_disk_after;
   } cases[] = {
-      {"A.TXT", 1992, 3, 27, 12, 35, 3, 0, -3},    // a minute newer
-      {"A.TXT", 1992, 3, 27, 12, 34, 3, 3, 0},     // the same minute
-      {"A.TXT", 1992, 3, 26, 23, 59, 3, 3, 0},     // older
-      {"A.TXT", 1991, 12, 31, 23, 59, 3, 3, 0},    // the year decides before the month
-      {"A.TXT", 1993, 1, 1, 0, 0, 3, 0, -3},       // the year decides before the day
-      {"A.TXT", 1992, 4, 1, 0, 0, 3, 0, -3},       // the month decides before the day
-      {"DATA.TXT", 1992, 3, 27, 12, 35, 3, 0, 3},  // a new file
-      {"a.txt", 1992, 3, 27, 12, 34, 3, 0, 3},     // case counts
-      {"A.TXT", 1992, 3, 27, 12, 35, 0, 0, 0},     // a superseded entry stays superseded
+      {"A.TXT", 1992, 3, 27, 12, 35, 100, 3, 0, -3},    // a minute newer
+      {"A.TXT", 1992, 3, 27, 12, 34, 100, 3, 3, 0},     // the same minute
+      {"A.TXT", 1992, 3, 27, 12, 34, 101, 3, 0, -3},    // the same minute, another size
+      {"A.TXT", 1992, 3, 26, 23, 59, 100, 3, 3, 0},     // older
+      {"A.TXT", 1992, 3, 26, 23, 59, 50, 3, 3, 0},      // older, another size
+      {"A.TXT", 1991, 12, 31, 23, 59, 100, 3, 3, 0},    // the year decides before the month
+      {"A.TXT", 1993, 1, 1, 0, 0, 100, 3, 0, -3},       // the year decides before the day
+      {"A.TXT", 1992, 4, 1, 0, 0, 100, 3, 0, -3},       // the month decides before the day
+      {"DATA.TXT", 1992, 3, 27, 12, 35, 100, 3, 0, 3},  // a new file
+      {"a.txt", 1992, 3, 27, 12, 34, 100, 3, 0, 3},     // case counts
+      {"A.TXT", 1992, 3, 27, 12, 35, 100, 0, 0, 0},     // a superseded entry stays superseded
+      {"A.TXT", 1992, 3, 27, 12, 34, 100, 0, 0, 0},
       // Outdated by an earlier file of that name: the copy is still to be cleared away.
-      {"A.TXT", 1992, 3, 27, 12, 34, -3, 0, -3},
-      {"A.TXT", 1992, 3, 27, 12, 35, -3, 0, -3},
+      {"A.TXT", 1992, 3, 27, 12, 34, 100, -3, 0, -3},
+      {"A.TXT", 1992, 3, 27, 12, 35, 100, -3, 0, -3},
   };
   for (const auto& c : cases) {
     FileTable old_entries = {entry_of("A.TXT", c.entry_disk), entry_of("B.TXT", 4)};
@@ -64,10 +69,19 @@ TEST(MatchOldSetTest, DecidesByDateAndTimeToTheMinute) {
     record.day = static_cast<std::int16_t>(c.day);
     record.hour = static_cast<std::int16_t>(c.hour);
     record.minute = static_cast<std::int16_t>(c.minute);
+    record.size = c.size;
+    const FileRecord gathered = record;
     match_old_set(record, c.bare_name, old_entries);
     EXPECT_EQ(record.disk, c.record_disk_after) << c.bare_name << ' ' << c.minute;
     EXPECT_EQ(old_entries[0].disk, c.entry_disk_after) << c.bare_name << ' ' << c.minute;
     EXPECT_EQ(old_entries[1].disk, 4);
+    // A record that takes over a copy is listed as the copy is; one to be copied as it is.
+    const FileRecord& listed = record.disk > 0 ? entry_of("A.TXT", 3) : gathered;
+    const auto when_and_size = [](const FileRecord& r) {
+      return std::array<int, 6>{r.year, r.month, r.day, r.hour, r.minute, r.size};
+    };
+    EXPECT_EQ(when_and_size(record), when_and_size(listed))
+        << c.bare_name << ' ' << c.minute << ' ' << c.size;
   }
 }
 
@@ -79,6 +93,7 @@ TEST(MatchOldSetTest, TakesTheFirstEntryOfTheName) {
   record.day = 27;
   record.hour = 12;
   record.minute = 34;
+  record.size = 100;
   match_old_set(record, "A.TXT", old_entries);
   EXPECT_EQ(record.disk, 2);
   EXPECT_EQ(old_entries[0].disk, 1);
