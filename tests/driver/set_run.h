@@ -50,6 +50,8 @@ class SetRun {
   SetRun(pty::DiskSet& disks, const std::string& sources, std::vector<std::string> args,
          const std::string& disk_size, const Environment& more = {})
       : disks_(disks), session_(set_options(disks, sources, std::move(args), disk_size, more)) {}
+  /// A run started as `options` say, under a wrapper such as strace or prlimit.
+  SetRun(pty::DiskSet& disks, pty::Options options) : disks_(disks), session_(std::move(options)) {}
 
   pty::PtySession& session() { return session_; }
 

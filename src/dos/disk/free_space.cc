@@ -38,7 +38,8 @@ FreeSpace disk_free_space(int drive) {
   if (!root) {
     return missing;
   }
-  return free_space_counts(drive_free_bytes(letter, *root));
+  const std::optional<std::uint64_t> free_bytes = drive_free_bytes(letter, *root);
+  return free_bytes ? free_space_counts(*free_bytes) : missing;
 }
 
 }  // namespace dos

@@ -1,16 +1,13 @@
 #include "dos/disk/media.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 
 #include "dos/disk/drives.h"
 #include "dos/disk/media_settings.h"
+#include "dos/disk/medium_walk.h"
 
 namespace dos {
 
@@ -22,48 +19,22 @@ constexpr std::uint64_t cluster = 512;
 struct MeasuredMedium {
   std::string root;
   std::uint64_t used = 0;
+  bool complete = true;  ///< false when the walk could not see the whole tree
 };
 
 std::array<std::optional<MeasuredMedium>, 26> measured_media;
 
 std::uint64_t clusters_of(std::uint64_t size) {
-  return (size + cluster - 1) / cluster * cluster;
+  return whole_clusters(size, cluster);
 }
 
-std::uint64_t used_below(int directory_fd) {
-  DIR* directory = fdopendir(directory_fd);
-  if (directory == nullptr) {
-    close(directory_fd);
-    return 0;
+/// What the files under `root` take; nothing when the walk could not complete.
+std::optional<std::uint64_t> measure_used(const std::string& root) {
+  const std::optional<MediumUse> use = walk_medium(root, WalkRules{cluster, false});
+  if (!use) {
+    return std::nullopt;
   }
-  std::uint64_t used = 0;
-  while (const dirent* entry = readdir(directory)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") {
-      continue;
-    }
-    struct stat info {};
-    // Links are not followed: only the files the medium itself holds take its space.
-    if (fstatat(dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      continue;
-    }
-    if (S_ISREG(info.st_mode)) {
-      used += clusters_of(static_cast<std::uint64_t>(info.st_size));
-    } else if (S_ISDIR(info.st_mode)) {
-      const int sub =
-          openat(dirfd(directory), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub >= 0) {
-        used += used_below(sub);
-      }
-    }
-  }
-  closedir(directory);
-  return used;
-}
-
-std::uint64_t measure_used(const std::string& root) {
-  const int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  return fd < 0 ? 0 : used_below(fd);
+  return use->used;
 }
 
 std::uint64_t host_free_bytes(const std::string& path) {
@@ -83,7 +54,8 @@ std::size_t index_of(char letter) {
 MeasuredMedium& measured(char letter, const std::string& root) {
   std::optional<MeasuredMedium>& slot = measured_media[index_of(letter)];
   if (!slot || slot->root != root) {
-    slot = MeasuredMedium{root, measure_used(root)};
+    const std::optional<std::uint64_t> used = measure_used(root);
+    slot = MeasuredMedium{root, used.value_or(0), used.has_value()};
   }
   return *slot;
 }
@@ -113,13 +85,17 @@ void for_each_medium_holding(const std::string& host_path, Action action) {
 
 }  // namespace
 
-std::uint64_t drive_free_bytes(char letter, const std::string& root) {
+std::optional<std::uint64_t> drive_free_bytes(char letter, const std::string& root) {
   const std::uint64_t host_free = host_free_bytes(root);
   const std::optional<std::uint64_t> capacity = simulated_capacity(letter);
   if (!capacity) {
     return host_free;
   }
-  const std::uint64_t used = measured(letter, root).used;
+  const MeasuredMedium& medium = measured(letter, root);
+  if (!medium.complete) {
+    return std::nullopt;
+  }
+  const std::uint64_t used = medium.used;
   const std::uint64_t left = *capacity > used ? *capacity - used : 0;
   return std::min(host_free, left);
 }
@@ -129,7 +105,13 @@ std::uint64_t room_for_append(const std::string& host_path, std::uint64_t size,
   std::uint64_t room = wanted;
   for_each_medium_holding(host_path, [&](char letter, const std::string& root,
                                          std::uint64_t capacity) {
-    const std::uint64_t used = measured(letter, root).used;
+    const MeasuredMedium& medium = measured(letter, root);
+    if (!medium.complete) {
+      // A medium not measured whole takes nothing: its free space is not known.
+      room = 0;
+      return;
+    }
+    const std::uint64_t used = medium.used;
     const std::uint64_t own = clusters_of(size);
     const std::uint64_t others = used > own ? used - own : 0;
     // The file may grow to the last whole cluster the capacity still holds.

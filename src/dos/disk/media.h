@@ -2,13 +2,15 @@
 #define DSPAN_DOS_DISK_MEDIA_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace dos {
 
 /// Free bytes of the drive whose root is `root`: the host filesystem's, and on a simulated
-/// medium no more than its capacity less what its files take.
-std::uint64_t drive_free_bytes(char letter, const std::string& root);
+/// medium no more than its capacity less what its files take; nothing when a simulated medium
+/// could not be measured whole, as for a drive that is not ready.
+std::optional<std::uint64_t> drive_free_bytes(char letter, const std::string& root);
 
 /// How many of `wanted` bytes appended to the file at `host_path`, now `size` bytes long, fit
 /// on every simulated medium that holds it.
