@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 
 #include "console/window.h"
+#include "dos/disk/drive_lock.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
 #include "driver/session.h"
@@ -74,6 +76,19 @@ int drive_number(std::string_view destination) {
   return (letter & ~0x20) - 64;
 }
 
+/// Another run writing the same drive would overfill its disks and overwrite its index, so a
+/// run stops before it changes anything.
+void claim_destination_drive(std::string_view destination) {
+  char letter = char_at(destination, 0);
+  if (letter >= 'a' && letter <= 'z') {
+    letter = static_cast<char>(letter - 'a' + 'A');
+  }
+  if (!dos::claim_drive(letter)) {
+    dos::end_with_error_report(std::string("dspan: drive ") + letter +
+                               ": is in use by another run of dspan");
+  }
+}
+
 }  // namespace
 
 std::string_view usage_text() {
@@ -114,8 +129,12 @@ void run_command_line(SessionState& state) {
     if (char_at(state.destination, 1) != ':') {
       dos::end_with_closing_message("/DSPAN: Destination MUST contain drive info");
     }
+    const bool log_mode = mode_letter == 'L' || mode_letter == 'l';
+    if (log_mode || arguments.size() >= 3) {
+      claim_destination_drive(state.destination);
+    }
     window_open(state.window, window_title);
-    if (mode_letter == 'L' || mode_letter == 'l') {
+    if (log_mode) {
       run_log_mode(state.destination, state.window);
     }
   }
