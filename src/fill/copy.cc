@@ -65,12 +65,8 @@ bool write_pass(std::span<const std::byte> chunk) {
 }
 
 /// A source that cannot be read ends the run; what was written of it must not stay on the disk.
-[[noreturn]] void fail_on_source(std::string_view report, const std::string& target,
-                                 bool target_opened, LiftedAttributes& attributes) {
-  if (target_opened) {
-    dos::target_close(0, 0, 0, 0, 0);
-    dos::delete_file(target);
-  }
+[[noreturn]] void fail_on_source(std::string_view report, LiftedAttributes& attributes) {
+  dos::target_discard();
   attributes.restore();
   dos::end_with_error_report(report);
 }
@@ -93,7 +89,7 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
 
   dos::SourceFile input;
   if (!input.open(source))
-    fail_on_source("dspan: cannot open the source " + source, target, false, attributes);
+    fail_on_source("dspan: cannot open the source " + source, attributes);
   // A target that cannot be created is written to no further; the check below reports it.
   const bool target_opened = dos::target_open(target);
   // Only the source itself in the target's place, which is never emptied, is a copy done.
@@ -105,11 +101,15 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
     if (!input.read_exact(buffer.first(chunk)))
       fail_on_source("dspan: cannot read all " + std::to_string(record.size) +
                          " bytes of the source " + source,
-                     target, target_opened, attributes);
+                     attributes);
     written = write_pass(buffer.first(chunk));
   }
-  // What a full disk refuses may show only when the last of the copy is flushed at the close.
-  if (dos::target_close(record.year, record.month, record.day, record.hour, record.minute) != 0)
+  // A short copy never takes its name. What a full disk refuses may show only when the last of
+  // the copy is flushed at the close.
+  if (!written)
+    dos::target_discard();
+  else if (dos::target_close(record.year, record.month, record.day, record.hour, record.minute) !=
+           0)
     written = false;
   input.close();
   attributes.restore();
@@ -117,8 +117,8 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
   // A target that could not be written is a failed copy, even when an older file of the same
   // size stands in its place (a write-protected disk of an earlier set).
   if ((!written && !in_place) || !copy_is_whole(target, record.size)) {
-    // A short copy left behind would be listed as whole by a later run over this disk.
-    if (target_opened)
+    // Only a copy that took its name is removed: an older file of that name is no copy of ours.
+    if (written)
       dos::delete_file(target);
     dos::console_line(source + " FAILURE! System fault assumed");
     dos::end_with_closing_message("/DSPAN: Aborted!");

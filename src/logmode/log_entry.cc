@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "dos/disk/dates.h"
+#include "dos/disk/files.h"
 #include "dos/disk/paths.h"
 #include "table/index_file.h"
 #include "table/listable.h"
@@ -43,7 +44,7 @@ LogEntry left_out(const dos::FindRecord& found, int disk, std::string_view reaso
 
 LogEntry log_entry(const dos::FindRecord& found, int disk) {
   if ((found.attribute & (dos::attribute::directory | dos::attribute::volume_label)) != 0 ||
-      found.size == 0 || is_set_index(found.name)) {
+      found.size == 0 || is_set_index(found.name) || dos::is_unfinished_file_name(found.name)) {
     return {};
   }
   std::string_view reason = unlistable_reason(found.name, found.size);

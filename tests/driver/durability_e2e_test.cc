@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/disk/files.h"
 #include "driver/set_run.h"
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
@@ -24,6 +25,7 @@ struct Call {
   std::string name;
   int fd = -1;       ///< the descriptor it works on, -1 for none
   std::string path;  ///< what the descriptor was opened on, empty when unknown
+  std::string args;
 };
 
 /// The calls of a strace log in their order, each descriptor named by the path it was opened on.
@@ -43,8 +45,8 @@ std::vector<Call> read_trace(const std::string& log) {
     std::smatch parts;
     if (!std::regex_search(line, parts, line_form))
       continue;
-    Call call{parts[1], -1, ""};
-    const std::string args = parts[2];
+    Call call{parts[1], -1, "", parts[2]};
+    const std::string& args = call.args;
     const std::string result = parts[3];
     std::smatch path;
     if (call.name == "openat" && std::regex_search(args, path, opened_path)) {
@@ -124,15 +126,17 @@ TEST_F(DurabilityTest, WhatIsWrittenIsSyncedBeforeTheNextWaitAndTheEnd) {
 
     pty::Options options;
     options.binary = strace;
-    options.args = {"-f",
-                    "-o",
-                    log,
-                    "-e",
-                    "trace=syncfs,fsync,fdatasync,read,write,openat,close,exit_group",
-                    pty::dspan_binary(),
-                    "N",
-                    "A:",
-                    "C:\\*.*"};
+    options.args = {
+        "-f",
+        "-o",
+        log,
+        "-e",
+        "trace=syncfs,fsync,fdatasync,read,write,openat,close,rename,renameat,renameat2,"
+        "exit_group",
+        pty::dspan_binary(),
+        "N",
+        "A:",
+        "C:\\*.*"};
     // The leak checker cannot run under a tracer.
     options.env = {{"DSPAN_DRIVE_A", disks_.drive_root()},
                    {"DSPAN_DRIVE_A_SIZE", "16K"},
@@ -142,9 +146,16 @@ TEST_F(DurabilityTest, WhatIsWrittenIsSyncedBeforeTheNextWaitAndTheEnd) {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     const std::vector<Call> calls = read_trace(log);
-    const std::string written = disks_.drive_root() + "/" + std::string(point.written);
+    // Written under the unfinished name, then given its own.
+    const std::string written = disks_.drive_root() + "/" + std::string(dos::unfinished_file_name);
+    const std::string named = disks_.drive_root() + "/" + std::string(point.written);
     const std::optional<std::size_t> write = last_write_to(calls, written);
     ASSERT_TRUE(write) << "no write to " << written;
+    const std::optional<std::size_t> renamed = first_after(calls, *write, [&](const Call& call) {
+      return call.name.starts_with("rename") &&
+             call.args.find('"' + named + '"') != std::string::npos;
+    });
+    ASSERT_TRUE(renamed) << "the file never took the name " << named;
     const std::optional<std::size_t> wait = first_after(calls, *write, [&](const Call& call) {
       return call.name == point.before && (call.name != "read" || call.fd == 0);
     });
@@ -154,6 +165,11 @@ TEST_F(DurabilityTest, WhatIsWrittenIsSyncedBeforeTheNextWaitAndTheEnd) {
     });
     ASSERT_TRUE(sync) << "the disk is never synced after the write";
     EXPECT_LT(*sync, *wait) << "the disk is synced only after the " << point.before;
+    const std::optional<std::size_t> named_sync = first_after(
+        calls, *renamed,
+        [&](const Call& call) { return is_sync(call) && call.path == disks_.drive_root(); });
+    ASSERT_TRUE(named_sync) << "the disk is never synced after the file took its name";
+    EXPECT_LT(*named_sync, *wait) << "the name is synced only after the " << point.before;
   }
 }
 

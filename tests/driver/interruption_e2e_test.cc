@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/disk/files.h"
 #include "driver/fault_fixture.h"
 #include "driver/set_run.h"
 #include "pty/temp_tree.h"
@@ -76,7 +77,8 @@ class InterruptionTest : public set_run::SetTest {
       return false;
     disks_.insert(1);
     run.session().send(set_run::enter);
-    const std::string copy = on_disk(1, "BIG.DAT");
+    // The copy is written under the unfinished name until it is whole.
+    const std::string copy = on_disk(1, dos::unfinished_file_name);
     // A guard against a program that never starts the copy, not a measure of its speed.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {

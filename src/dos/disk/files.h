@@ -16,6 +16,14 @@ int delete_file(std::string_view path);
 /// Never replaces an existing file; fails for a missing old file.
 int rename_file(std::string_view old_path, std::string_view new_path);
 
+/// The name a copy or the index has in its directory until it is whole. Its base name is longer
+/// than an index line holds, so no file of a set can have it and no search of the program takes
+/// it for one.
+inline constexpr std::string_view unfinished_file_name = "DSPAN-PARTIAL.$$$";
+
+/// Whether the bare name `name` is the unfinished file's, in any case (a FAT disk keeps none).
+bool is_unfinished_file_name(std::string_view name);
+
 }  // namespace dos
 
 #endif  // DSPAN_DOS_DISK_FILES_H_

@@ -1,6 +1,5 @@
 #include "dos/disk/host_files.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,29 +86,6 @@ std::uint8_t attribute_of_entry(unsigned mode, std::string_view name) {
     attributes |= attribute::archive;
   }
   return attributes;
-}
-
-OwnedFd open_for_writing(const std::string& host_path, int extra_flags) {
-  // O_NONBLOCK only so that a FIFO found at the path cannot hang the open.
-  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | extra_flags;
-  constexpr mode_t new_file_mode = 0666;
-  OwnedFd fd(open(host_path.c_str(), flags, new_file_mode));
-  if (!fd.valid() && errno == ELOOP) {
-    if (unlink(host_path.c_str()) != 0) {
-      return OwnedFd();
-    }
-    fd = OwnedFd(open(host_path.c_str(), flags | O_EXCL, new_file_mode));
-  }
-  if (!fd.valid()) {
-    return fd;
-  }
-  struct stat info {};
-  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    errno = EACCES;
-    return OwnedFd();
-  }
-  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  return fd;
 }
 
 std::size_t write_fully(int fd, std::string_view bytes) {

@@ -42,11 +42,6 @@ int dos_error_of(int errno_value, const std::string& host_path);
 /// The DOS attribute byte of an entry with host `mode` and `name`.
 std::uint8_t attribute_of_entry(unsigned mode, std::string_view name);
 
-/// Opens `host_path` for writing, creating it with `extra_flags` added (O_TRUNC, say). A
-/// symbolic link there is removed and a new file made, never written through; anything but a
-/// regular file is refused. Invalid on failure, with errno set.
-OwnedFd open_for_writing(const std::string& host_path, int extra_flags);
-
 /// Writes all of `bytes`, retrying short writes and interruptions; the count actually written.
 std::size_t write_fully(int fd, std::string_view bytes);
 

@@ -1,5 +1,6 @@
 #include "dos/disk/output_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -11,60 +12,70 @@
 
 namespace dos {
 
+namespace {
+
+bool regular_file_at(const std::string& host_path) {
+  struct stat held {};
+  return lstat(host_path.c_str(), &held) == 0 && S_ISREG(held.st_mode);
+}
+
+}  // namespace
+
 OutputFile::~OutputFile() {
-  close();
+  if (file_.is_open()) {
+    note_file_resized(file_.unfinished_path(), size_, 0);
+  }
 }
 
 bool OutputFile::open(std::string_view path) {
-  close();
+  if (file_.is_open()) {
+    note_file_resized(file_.unfinished_path(), size_, 0);
+    file_.discard();
+  }
+  size_ = 0;
+  written_ = false;
+  failed_ = false;
   const PathToChange host = host_path_to_change(path);
-  if (host.error != 0) {
-    return false;
-  }
-  // No O_TRUNC: an old index stays whole until the new one is actually being written.
-  OwnedFd fd = open_for_writing(host.host, 0);
-  if (!fd.valid()) {
-    return false;
-  }
-  fd_ = fd.release();
-  emptied_ = false;
-  host_path_ = host.host;
-  note_written(host_path_);
-  return true;
+  return host.error == 0 && file_.create(host.host);
 }
 
 bool OutputFile::write(std::string_view bytes) {
-  if (fd_ < 0) {
+  if (!file_.is_open() || failed_) {
     return false;
   }
-  if (!emptied_) {
-    const off_t old_size = lseek(fd_, 0, SEEK_END);
-    if (old_size < 0 || ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) {
-      return false;
-    }
-    note_file_resized(host_path_, static_cast<std::uint64_t>(old_size), 0);
-    emptied_ = true;
-  }
-  const off_t at = lseek(fd_, 0, SEEK_CUR);
-  if (at < 0) {
-    return false;
-  }
-  const auto size = static_cast<std::uint64_t>(at);
-  const std::uint64_t room = room_for_append(host_path_, size, bytes.size());
-  const std::size_t written = write_fully(fd_, bytes.substr(0, room));
-  note_file_resized(host_path_, size, size + written);
-  return written == bytes.size();
+  written_ = true;
+  const std::string& at = file_.unfinished_path();
+  const std::uint64_t room = room_for_append(at, size_, bytes.size());
+  const std::size_t written = write_fully(file_.fd(), bytes.substr(0, room));
+  note_file_resized(at, size_, size_ + written);
+  size_ += written;
+  failed_ = written != bytes.size();
+  return !failed_;
 }
 
 bool OutputFile::close() {
-  if (fd_ < 0) {
+  if (!file_.is_open()) {
     return true;
   }
-  const bool closed = OwnedFd(fd_).close();
-  fd_ = -1;
-  emptied_ = false;
-  host_path_.clear();
-  return closed;
+  const std::string unfinished = file_.unfinished_path();
+  // Nothing written: an older file of the name is left as it was.
+  if (!written_ && regular_file_at(file_.path())) {
+    file_.discard();
+    return true;
+  }
+  // The index takes its name only once it and every copy it may name are on the medium, so
+  // that not even a power cut leaves an index naming a copy that is not whole.
+  bool whole = !failed_;
+  if (whole) {
+    sync_written_drives();
+    whole = fdatasync(file_.fd()) == 0 && file_.finish();
+  }
+  if (!whole) {
+    file_.discard();
+    note_file_resized(unfinished, size_, 0);
+  }
+  size_ = 0;
+  return whole;
 }
 
 }  // namespace dos

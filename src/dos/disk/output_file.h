@@ -1,31 +1,37 @@
 #ifndef DSPAN_DOS_DISK_OUTPUT_FILE_H_
 #define DSPAN_DOS_DISK_OUTPUT_FILE_H_
 
-#include <string>
+#include <cstdint>
 #include <string_view>
+
+#include "dos/disk/whole_file.h"
 
 namespace dos {
 
-/// A text file written on a drive (the index file). An existing file keeps its content until
-/// the first write; a symbolic link at the path is replaced, never written through.
+/// A text file written on a drive (the index file), under the unfinished name until it is closed
+/// whole: an existing file of its name keeps its content until then, and keeps it for good when
+/// nothing was written. A symbolic link at the path is replaced, never written through.
 class OutputFile {
  public:
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
+  /// Without close(), what was written is removed again.
   ~OutputFile();
 
   /// false when the file cannot be created or opened for writing.
   bool open(std::string_view path);
   /// Appends `bytes`; false when not all of them could be written (a full disk).
   bool write(std::string_view bytes);
-  /// false when the close fails.
+  /// Puts the file on its medium and gives it its name; false, with nothing of it left, when
+  /// that fails or a write failed before.
   bool close();
 
  private:
-  int fd_ = -1;
-  bool emptied_ = false;
-  std::string host_path_;
+  WholeFile file_;
+  std::uint64_t size_ = 0;
+  bool written_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace dos

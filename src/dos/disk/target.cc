@@ -15,8 +15,7 @@
 #include "dos/disk/host_files.h"
 #include "dos/disk/media.h"
 #include "dos/disk/source_file.h"
-#include "dos/disk/written_media.h"
-#include "dos/interruption.h"
+#include "dos/disk/whole_file.h"
 
 namespace dos {
 
@@ -32,10 +31,9 @@ constexpr std::uint64_t writeback_step = std::uint64_t{32} * 1024 * 1024;
 /// The least tail of a closed copy worth starting on its way to the disk at once.
 constexpr std::uint64_t writeback_at_close = std::uint64_t{4} * 1024 * 1024;
 
-/// The one file the copier writes at a time.
+/// The one file the copier writes at a time, under the unfinished name until it is closed.
 struct Target {
-  OwnedFd fd;
-  std::string host_path;
+  WholeFile file;
   bool on_simulated_medium = false;
   std::uint64_t size = 0;            ///< bytes taken, those still in the stream buffer too
   std::uint64_t on_file = 0;         ///< bytes that reached the file
@@ -52,7 +50,7 @@ std::size_t buffered = 0;
 void start_writeback(Target& file) {
 #if defined(SYNC_FILE_RANGE_WRITE)
   // Only starts the writing; durability still comes from the sync before a key wait.
-  sync_file_range(file.fd.get(), static_cast<off_t>(file.handed_to_disk),
+  sync_file_range(file.file.fd(), static_cast<off_t>(file.handed_to_disk),
                   static_cast<off_t>(file.on_file - file.handed_to_disk), SYNC_FILE_RANGE_WRITE);
 #endif
   file.handed_to_disk = file.on_file;
@@ -60,7 +58,7 @@ void start_writeback(Target& file) {
 
 /// Writes `bytes` at the end of the file; the count that reached it.
 std::size_t write_to_file(Target& file, std::string_view bytes) {
-  const std::size_t written = write_fully(file.fd.get(), bytes);
+  const std::size_t written = write_fully(file.file.fd(), bytes);
   file.on_file += written;
   if (written < bytes.size()) {
     file.failed = true;
@@ -80,21 +78,29 @@ bool flush(Target& file) {
     return true;
   }
   if (file.on_simulated_medium) {
-    note_file_resized(file.host_path, file.size, file.on_file);
+    note_file_resized(file.file.unfinished_path(), file.size, file.on_file);
   }
   file.size = file.on_file;
   return false;
 }
 
+/// Gives the target its own name when every byte it took is on the file; otherwise removes it.
 bool close_target() {
-  const bool whole = flush(*target);
-  if (target->on_file - target->handed_to_disk >= writeback_at_close) {
+  const std::string unfinished = target->file.unfinished_path();
+  bool whole = flush(*target) && !target->failed;
+  if (whole && target->on_file - target->handed_to_disk >= writeback_at_close) {
     start_writeback(*target);
   }
-  const bool closed = target->fd.close();
+  if (whole) {
+    whole = target->file.finish();
+  }
+  if (!whole) {
+    // finish() removes the file when it fails; what it took is no longer on the medium.
+    target->file.discard();
+    note_file_resized(unfinished, target->size, 0);
+  }
   target.reset();
-  note_target_being_written("");
-  return whole && closed;
+  return whole;
 }
 
 void stamp(int fd, int year, int month, int day, int hour, int minute) {
@@ -134,28 +140,22 @@ bool target_open(std::string_view path) {
   }
   const std::string& host = to_write.host;
   struct stat old {};
-  const bool had_file = lstat(host.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-  // With the destination the source's own directory, emptying the target would empty the source.
-  if (had_file && is_open_source(static_cast<std::uint64_t>(old.st_dev),
-                                 static_cast<std::uint64_t>(old.st_ino))) {
+  // With the destination the source's own directory, the copy would take the source's place.
+  if (lstat(host.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+      is_open_source(static_cast<std::uint64_t>(old.st_dev),
+                     static_cast<std::uint64_t>(old.st_ino))) {
     return false;
   }
-  // Noted before the open empties the file, so an interruption never leaves it empty.
-  note_target_being_written(host);
-  OwnedFd fd = open_for_writing(host, O_TRUNC);
-  if (!fd.valid()) {
-    note_target_being_written("");
+  WholeFile file;
+  if (!file.create(host)) {
     return false;
   }
-  if (had_file) {
-    note_file_resized(host, static_cast<std::uint64_t>(old.st_size), 0);
-  }
-  note_written(host);
   if (!stream_buffer) {
     stream_buffer = std::make_unique<std::byte[]>(stream_buffer_size);
   }
   buffered = 0;
-  target = Target{std::move(fd), host, lies_on_simulated_medium(host)};
+  const bool simulated = lies_on_simulated_medium(file.unfinished_path());
+  target = Target{std::move(file), simulated};
   return true;
 }
 
@@ -166,7 +166,8 @@ std::size_t target_write(std::span<const std::byte> bytes) {
   std::size_t taken = bytes.size();
   if (target->on_simulated_medium) {
     // Only what fits within the medium's capacity is taken, as on a full disk.
-    taken = static_cast<std::size_t>(room_for_append(target->host_path, target->size, taken));
+    taken = static_cast<std::size_t>(
+        room_for_append(target->file.unfinished_path(), target->size, taken));
   }
   if (buffered + taken > stream_buffer_size && !flush(*target)) {
     return 0;
@@ -180,10 +181,21 @@ std::size_t target_write(std::span<const std::byte> bytes) {
     buffered += taken;
   }
   if (target->on_simulated_medium) {
-    note_file_resized(target->host_path, target->size, target->size + taken);
+    note_file_resized(target->file.unfinished_path(), target->size, target->size + taken);
   }
   target->size += taken;
   return taken;
+}
+
+void target_discard() {
+  if (!target) {
+    return;
+  }
+  const std::string unfinished = target->file.unfinished_path();
+  buffered = 0;
+  target->file.discard();
+  note_file_resized(unfinished, target->size, 0);
+  target.reset();
 }
 
 int target_close(int year, int month, int day, int hour, int minute) {
@@ -193,7 +205,7 @@ int target_close(int year, int month, int day, int hour, int minute) {
   // The last bytes go out before the stamp, or their write would stamp the file anew.
   bool whole = flush(*target);
   if (year != 0) {
-    stamp(target->fd.get(), year, month, day, hour, minute);
+    stamp(target->file.fd(), year, month, day, hour, minute);
   }
   whole = close_target() && whole;
   return whole ? 0 : -1;

@@ -7,7 +7,9 @@
 
 namespace dos {
 
-/// The one copy target. Creates the file or empties an existing one; true when open.
+/// The one copy target, written under the unfinished name beside `path`; an older file at `path`
+/// stays as it was until the close. true when open. Anything but a file or a link at `path` (a
+/// directory, a device) is refused and never opened.
 bool target_open(std::string_view path);
 /// Whether the file at `path` is the source being read now, which target_open refuses to empty:
 /// the copy is already in its place.
@@ -15,8 +17,11 @@ bool target_is_open_source(std::string_view path);
 /// Appends `bytes` (at most 30720); returns how many were written, 0 with no target open.
 std::size_t target_write(std::span<const std::byte> bytes);
 /// Unless `year` is 0, flushes and stamps the file with that date and minute (0 seconds), then
-/// closes it. 0 when closed, -1 when the close failed or no target was open.
+/// closes it and gives it its name. 0 when it took its name whole; -1, with nothing of it left,
+/// when a write or the close failed or no target was open.
 int target_close(int year, int month, int day, int hour, int minute);
+/// Closes the target and removes what was written of it; an older file of its name stays.
+void target_discard();
 
 }  // namespace dos
 

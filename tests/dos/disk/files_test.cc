@@ -6,7 +6,9 @@
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -243,15 +246,69 @@ TEST_F(FileServices, TargetWithYearZeroKeepsTheTimeOfWriting) {
   EXPECT_GE(info.st_mtime, before);
 }
 
-TEST_F(FileServices, TargetEmptiesAnOldFileAndKeepsBytesUnchanged) {
-  pty::write_file(dir_ / "DATA.BIN", std::string(5000, 'o'));
+TEST_F(FileServices, TargetReplacesAnOldFileWhenClosedAndKeepsBytesUnchanged) {
+  const std::string older(5000, 'o');
+  pty::write_file(dir_ / "DATA.BIN", older);
   const std::string bytes("\r\n\0\x1a\xff\n\r", 7);
   ASSERT_TRUE(dos::target_open("F:\\DATA.BIN"));
-  EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), "");
+  EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), older);
   EXPECT_EQ(dos::target_write(bytes_of(bytes)), bytes.size());
   EXPECT_EQ(dos::target_write(bytes_of(bytes)), bytes.size());
   ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
   EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), bytes + bytes);
+}
+
+TEST_F(FileServices, DiscardedTargetLeavesTheOlderFileAndNothingElse) {
+  pty::write_file(dir_ / "DATA.BIN", "older");
+  ASSERT_TRUE(dos::target_open("F:\\DATA.BIN"));
+  EXPECT_EQ(dos::target_write(bytes_of("half a cop")), 10u);
+  EXPECT_EQ(pty::list_dir(dir_.path()),
+            (std::vector<std::string>{"DATA.BIN", std::string(dos::unfinished_file_name)}));
+  dos::target_discard();
+  EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{"DATA.BIN"});
+  EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), "older");
+  EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5), -1);  // nothing open any more
+}
+
+TEST_F(FileServices, LeftoverUnfinishedFileGoesWithTheNextFileWrittenThere) {
+  for (const bool index : {false, true}) {
+    SCOPED_TRACE(index ? "the index" : "a copy");
+    pty::write_file(dir_ / std::string(dos::unfinished_file_name), "left by a killed run");
+    if (index) {
+      dos::OutputFile output;
+      ASSERT_TRUE(output.open("F:\\DSPAN.$$$"));
+      ASSERT_TRUE(output.write("line\r\n"));
+      ASSERT_TRUE(output.close());
+    } else {
+      ASSERT_TRUE(dos::target_open("F:\\COPY.DAT"));
+      ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+    }
+    for (const std::string& name : pty::list_dir(dir_.path()))
+      EXPECT_FALSE(dos::is_unfinished_file_name(name)) << name;
+  }
+}
+
+TEST_F(FileServices, NameHeldByAnythingButAFileIsRefusedUnopened) {
+  // A reader on the FIFO would see a writer come and go if the name were ever opened.
+  ASSERT_EQ(mkfifo((dir_ / "FIFO.DAT").c_str(), 0644), 0);
+  ASSERT_EQ(mkdir((dir_ / "DIR.DAT").c_str(), 0755), 0);
+  const int reader = open((dir_ / "FIFO.DAT").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  for (const char* name : {"FIFO.DAT", "DIR.DAT"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(dos::target_open(std::string("F:\\") + name));
+    dos::OutputFile output;
+    EXPECT_FALSE(output.open(std::string("F:\\") + name));
+  }
+  struct pollfd poll_reader {
+    reader, POLLIN, 0
+  };
+  EXPECT_EQ(poll(&poll_reader, 1, 0), 0) << "a writer opened the FIFO";
+  close(reader);
+  struct stat info {};
+  ASSERT_EQ(lstat((dir_ / "FIFO.DAT").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(pty::list_dir(dir_.path()), (std::vector<std::string>{"DIR.DAT", "FIFO.DAT"}));
 }
 
 TEST_F(FileServices, WithNoTargetNothingIsWritten) {

@@ -143,10 +143,15 @@ TEST_F(SimulatedMedium, OwnWritesAndDeletesAreCountedWithoutANewWalk) {
   ASSERT_EQ(dos::delete_file("S:\\old.bin"), 0);
   EXPECT_EQ(free_bytes(), 102400u - 1024u);
 
-  // Opening the copy again empties it.
+  // A new copy of the name replaces the older one only when it is closed.
   ASSERT_TRUE(dos::target_open("S:\\-COPY.BIN"));
-  EXPECT_EQ(free_bytes(), 102400u);
+  EXPECT_EQ(free_bytes(), 102400u - 1024u);
+  EXPECT_EQ(dos::target_write(bytes_of(std::string(600, 'n'))), 600u);
+  EXPECT_EQ(free_bytes(), 102400u - 2048u);
   ASSERT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(free_bytes(), 102400u - 1024u);
+  ASSERT_EQ(dos::delete_file("S:\\-COPY.BIN"), 0);
+  EXPECT_EQ(free_bytes(), 102400u);
 
   dos::OutputFile index;
   ASSERT_TRUE(index.open("S:\\DSPAN.$$$"));
@@ -261,10 +266,9 @@ TEST_F(SmallFilesystem, AWriteOnAFullFilesystemIsShort) {
   ASSERT_TRUE(dos::target_open("T:\\BIG.BIN"));
   const std::size_t written = dos::target_write(bytes_of(big));
   EXPECT_LT(written, big.size());
-  dos::target_close(0, 0, 0, 0, 0);
-  struct stat info {};
-  ASSERT_EQ(stat((dir_ / "BIG.BIN").c_str(), &info), 0);
-  EXPECT_EQ(static_cast<std::size_t>(info.st_size), written);
+  // A copy the disk took only part of never takes its name, and leaves nothing behind.
+  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), -1);
+  EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{});
 }
 
 TEST(LargestFreeBlock, IsAFixedFigureInKilobytes) {

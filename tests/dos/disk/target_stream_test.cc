@@ -118,11 +118,9 @@ TEST_F(FullFilesystem, ACopyInPiecesThatDoesNotFitIsReportedShort) {
   const std::string piece = pattern(30720);
   constexpr int pieces = 20;  // 600 KB for 300 KB of room
   ASSERT_TRUE(dos::target_open("T:\\BIG.BIN"));
-  std::size_t taken = 0;
   int first_refused = -1;
   for (int i = 0; i < pieces; ++i) {
     const std::size_t count = dos::target_write(bytes_of(piece));
-    taken += count;
     if (count < piece.size() && first_refused < 0)
       first_refused = i;
     if (first_refused >= 0 && i > first_refused) {
@@ -130,20 +128,10 @@ TEST_F(FullFilesystem, ACopyInPiecesThatDoesNotFitIsReportedShort) {
     }
   }
   const int closed = dos::target_close(0, 0, 0, 0, 0);
-  struct stat info {};
-  ASSERT_EQ(stat((dir_ / "BIG.BIN").c_str(), &info), 0);
-  const auto on_file = static_cast<std::size_t>(info.st_size);
-  EXPECT_LT(on_file, piece.size() * pieces);
-  // The shortfall shows in the counts, or at the latest when the close finds it.
-  EXPECT_TRUE(first_refused >= 0 || closed == -1);
-  // As with any buffered stream, pieces taken before the buffer met the full disk may be lost.
-  EXPECT_LE(on_file, taken);
-  // What did reach the file is the copy's beginning, nothing skipped.
-  std::string expected;
-  while (expected.size() < on_file)
-    expected += piece;
-  expected.resize(on_file);
-  EXPECT_TRUE(pty::read_file(dir_ / "BIG.BIN") == expected);
+  // Whether the shortfall showed in the counts or only when the close found it, the copy never
+  // takes its name and leaves nothing of itself behind.
+  EXPECT_EQ(closed, -1);
+  EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,0 +1,137 @@
+#include "dos/disk/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "dos/disk/files.h"
+#include "dos/disk/media.h"
+#include "dos/disk/written_media.h"
+#include "dos/interruption.h"
+
+namespace dos {
+
+namespace {
+
+/// Whether a file of `mode` may be replaced by a finished one: a file or a link (replaced, never
+/// followed); never a directory, a FIFO or a device.
+bool may_replace(mode_t mode) {
+  return S_ISREG(mode) || S_ISLNK(mode);
+}
+
+/// Whether the name `host_path` is free or holds what a finished file may replace; errno set
+/// when not.
+bool name_may_be_taken(const std::string& host_path) {
+  struct stat held {};
+  if (lstat(host_path.c_str(), &held) != 0)
+    return errno == ENOENT;
+  if (may_replace(held.st_mode))
+    return true;
+  errno = S_ISDIR(held.st_mode) ? EISDIR : EACCES;
+  return false;
+}
+
+/// Removes what an earlier run left under the unfinished name; false, errno set, when it stays.
+bool remove_leftover(const std::string& unfinished) {
+  struct stat left {};
+  if (lstat(unfinished.c_str(), &left) != 0)
+    return errno == ENOENT;
+  if (unlink(unfinished.c_str()) != 0)
+    return false;
+  if (S_ISREG(left.st_mode))
+    note_file_resized(unfinished, static_cast<std::uint64_t>(left.st_size), 0);
+  note_written(unfinished);
+  return true;
+}
+
+std::string unfinished_beside(const std::string& host_path) {
+  const std::string directory = parent_directory(host_path);
+  return (directory == "/" ? "" : directory) + "/" + std::string(unfinished_file_name);
+}
+
+}  // namespace
+
+bool is_unfinished_file_name(std::string_view name) {
+  if (name.size() != unfinished_file_name.size())
+    return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char a = name[i];
+    const char b = unfinished_file_name[i];
+    if (a != b && (a | 0x20) != (b | 0x20))
+      return false;
+  }
+  return true;
+}
+
+WholeFile::WholeFile(WholeFile&& other) noexcept
+    : fd_(std::move(other.fd_)),
+      path_(std::exchange(other.path_, {})),
+      unfinished_(std::exchange(other.unfinished_, {})) {}
+
+WholeFile& WholeFile::operator=(WholeFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    fd_ = std::move(other.fd_);
+    path_ = std::exchange(other.path_, {});
+    unfinished_ = std::exchange(other.unfinished_, {});
+  }
+  return *this;
+}
+
+WholeFile::~WholeFile() {
+  discard();
+}
+
+bool WholeFile::create(const std::string& host_path) {
+  discard();
+  const std::string unfinished = unfinished_beside(host_path);
+  if (!name_may_be_taken(host_path) || !remove_leftover(unfinished))
+    return false;
+  // Noted before the file exists, so an interruption never leaves it behind.
+  note_target_being_written(unfinished);
+  // O_EXCL: a file is made here, nothing already there is ever opened.
+  OwnedFd fd(open(unfinished.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.valid()) {
+    note_target_being_written("");
+    return false;
+  }
+  note_written(unfinished);
+  fd_ = std::move(fd);
+  path_ = host_path;
+  unfinished_ = unfinished;
+  return true;
+}
+
+bool WholeFile::finish() {
+  if (!fd_.valid())
+    return false;
+  struct stat held {};
+  const bool older = lstat(path_.c_str(), &held) == 0;
+  if (!fd_.close() || (older && !may_replace(held.st_mode)) ||
+      rename(unfinished_.c_str(), path_.c_str()) != 0) {
+    discard();
+    return false;
+  }
+  note_target_being_written("");
+  if (older && S_ISREG(held.st_mode))
+    note_file_resized(path_, static_cast<std::uint64_t>(held.st_size), 0);
+  note_written(path_);
+  path_.clear();
+  unfinished_.clear();
+  return true;
+}
+
+void WholeFile::discard() {
+  if (unfinished_.empty())
+    return;
+  fd_.close();
+  unlink(unfinished_.c_str());
+  note_target_being_written("");
+  path_.clear();
+  unfinished_.clear();
+}
+
+}  // namespace dos

@@ -1,0 +1,52 @@
+#ifndef DSPAN_DOS_DISK_WHOLE_FILE_H_
+#define DSPAN_DOS_DISK_WHOLE_FILE_H_
+
+#include <string>
+
+#include "dos/disk/host_files.h"
+
+namespace dos {
+
+/// A file written under the unfinished name beside its own and given its own name only when
+/// finished, so that no way out of a run leaves a file that looks whole and isn't; until then
+/// an older file of its name stays as it was. Dropped unfinished, it removes what it wrote.
+/// What the caller writes it accounts on the medium itself, under unfinished_path().
+class WholeFile {
+ public:
+  WholeFile() = default;
+  WholeFile(const WholeFile&) = delete;
+  WholeFile& operator=(const WholeFile&) = delete;
+  WholeFile(WholeFile&& other) noexcept;
+  WholeFile& operator=(WholeFile&& other) noexcept;
+  ~WholeFile();
+
+  /// Starts the file that is to take the name `host_path`. An unfinished file left in that
+  /// directory by an earlier run is removed first, and a new one created (never opened through
+  /// a link or onto a device). false, errno set, when that fails or when anything but a regular
+  /// file or a symbolic link holds the name: a directory, a FIFO or a device, never opened.
+  bool create(const std::string& host_path);
+
+  bool is_open() const { return fd_.valid(); }
+  int fd() const { return fd_.get(); }
+  /// The name the file takes when finished.
+  const std::string& path() const { return path_; }
+  /// Where the file is written until then.
+  const std::string& unfinished_path() const { return unfinished_; }
+
+  /// Closes the file and gives it its own name, replacing an older file or a symbolic link of
+  /// that name in one step. false, with nothing of it left, when the close or the renaming
+  /// fails or the name is now held by anything but a regular file or a link.
+  bool finish();
+
+  /// Closes and removes the unfinished file; an older file of the name stays as it was.
+  void discard();
+
+ private:
+  OwnedFd fd_;
+  std::string path_;
+  std::string unfinished_;
+};
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_DISK_WHOLE_FILE_H_

@@ -1,0 +1,125 @@
+// A run killed while it writes a copy or the index leaves no file that looks whole and isn't:
+// an older file of the name stays as it was, mode L lists only what is whole, and the next run
+// that writes there clears what the killed one left.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/disk/files.h"
+#include "driver/set_run.h"
+#include "driver/traced_run.h"
+#include "pty/temp_tree.h"
+#include "table/index_file.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+constexpr int killed = 128 + 9;
+
+class WholeFilesTest : public set_run::SetTest {
+ protected:
+  void SetUp() override {
+    SetTest::SetUp();
+    if (const std::string why = traced::unavailable(); !why.empty())
+      GTEST_SKIP() << why;
+    disks_.insert(1);
+  }
+
+  /// Both names a file `name` on disk 1 is written under.
+  std::vector<std::string> written_as(std::string_view name) const {
+    return {on_disk(1, name), on_disk(1, dos::unfinished_file_name)};
+  }
+
+  /// A run killed at its `nth` write to the file it writes as `name` on disk 1.
+  pty::PlainRun killed_run(std::string_view name, int nth, const Names& args,
+                           std::string_view keys) {
+    return traced::run(disks_, sources_.path(), traced::kill_at_write(nth, written_as(name)), args,
+                       keys);
+  }
+
+  /// Mode L over disk 1 alone: the lines it writes there.
+  Names log_disk_one() {
+    const pty::PlainRun run =
+        set_run::run_plain(disks_, sources_.path(), {"L", "A:"}, "", std::string("\r") + "\x1b");
+    EXPECT_EQ(run.status, 0) << run.err;
+    return index_on(1);
+  }
+
+  /// The line of a file of `size` bytes dated as the sources are, on disk 1.
+  static std::string line_for(std::string_view name, std::size_t size) {
+    return format_index_line(name, 8, 27, 1992, 9, 5, static_cast<std::int64_t>(size), 1);
+  }
+};
+
+TEST_F(WholeFilesTest, CopyKilledHalfWayLeavesTheOlderFileAndNothingListed) {
+  // Four writes of the target's stream buffer; the second is where the run dies.
+  constexpr std::size_t big = 1024 * 1024;
+  add("BIG.DAT", big);
+  pty::write_sized_file(on_disk(1, "BIG.DAT"), 5000, 7);
+  pty::set_mtime(on_disk(1, "BIG.DAT"), a_time);
+  const std::string older = pty::read_file(on_disk(1, "BIG.DAT"));
+
+  const pty::PlainRun run = killed_run("BIG.DAT", 2, {"N", "A:", "C:\\*.*"}, "\r");
+  ASSERT_EQ(run.status, killed) << run.out << run.err;
+  EXPECT_TRUE(pty::read_file(on_disk(1, "BIG.DAT")) == older) << "the older file was touched";
+  EXPECT_EQ(log_disk_one(), Names{line_for("BIG.DAT", 5000)});
+  // Mode L writes on the disk, and so clears what the killed run left.
+  EXPECT_EQ(pty::list_dir(disks_.disk(1)), (Names{"BIG.DAT", "DSPAN.$$$"}));
+
+  // The copy takes the older file's place once it is whole.
+  ASSERT_EQ(::unlink(on_disk(1, "DSPAN.$$$").c_str()), 0);
+  const pty::PlainRun again =
+      set_run::run_plain(disks_, sources_.path(), {"N", "A:", "C:\\*.*"}, "", "\r");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(pty::list_dir(disks_.disk(1)), (Names{"BIG.DAT", "DSPAN.$$$"}));
+  EXPECT_TRUE(pty::read_file(on_disk(1, "BIG.DAT")) == pty::read_file(source("BIG.DAT")));
+  EXPECT_EQ(index_on(1), Names{line_for("BIG.DAT", big)});
+}
+
+TEST_F(WholeFilesTest, IndexKilledAtItsWriteLeavesNoPartialIndex) {
+  struct Case {
+    std::string_view what;
+    Names args;
+    std::string_view keys;
+    bool older_index;  ///< an index of an earlier run is on the disk
+    int index_write;   ///< the index's write among the writes under both its names
+  };
+  // Mode N writes the two copies under the unfinished name before the index.
+  const Case cases[] = {
+      {"mode N, no index before", {"N", "A:", "C:\\*.*"}, "\r", false, 3},
+      {"mode L over the disk's own index", {"L", "A:"}, "\r\x1b", true, 1},
+  };
+  add("A.TXT", 3000);
+  add("B.TXT", 2000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : pty::list_dir(disks_.disk(1)))
+      ::unlink(on_disk(1, name).c_str());
+    std::string older;
+    if (c.older_index) {
+      const pty::PlainRun made =
+          set_run::run_plain(disks_, sources_.path(), {"N", "A:", "C:\\*.*"}, "", "\r");
+      ASSERT_EQ(made.status, 0) << made.err;
+      older = pty::read_file(on_disk(1, "DSPAN.$$$"));
+      ASSERT_EQ(older.size(), 90u);
+    }
+
+    const pty::PlainRun run = killed_run("DSPAN.$$$", c.index_write, c.args, c.keys);
+    ASSERT_EQ(run.status, killed) << run.out << run.err;
+    if (c.older_index)
+      EXPECT_EQ(pty::read_file(on_disk(1, "DSPAN.$$$")), older);
+    else
+      EXPECT_FALSE(pty::file_exists(on_disk(1, "DSPAN.$$$")));
+
+    // Mode L writes the index there again, and clears what the killed run left.
+    EXPECT_EQ(log_disk_one(), (Names{line_for("A.TXT", 3000), line_for("B.TXT", 2000)}));
+    EXPECT_EQ(pty::list_dir(disks_.disk(1)), (Names{"A.TXT", "B.TXT", "DSPAN.$$$"}));
+  }
+}
+
+}  // namespace
