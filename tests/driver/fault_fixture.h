@@ -41,6 +41,14 @@ class TmpfsMount {
   bool mounted() const { return mounted_; }
   const std::string& why() const { return why_; }
 
+  /// Takes the medium out: false when it is still held (a file open on it, say).
+  bool unmount() {
+    if (!mounted_ || ::umount2(directory_.c_str(), 0) != 0)
+      return false;
+    mounted_ = false;
+    return true;
+  }
+
   /// Makes the mounted filesystem read-only, as a write-protect tab does.
   bool protect() {
     return ::mount("tmpfs", directory_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0;
