@@ -44,7 +44,7 @@ std::uint32_t find_old_index(Window& window, const std::string& path) {
   }
 }
 
-/// Asks for the old set's last disk and reads its index, which leaves that disk.
+/// Asks for the old set's last disk and reads its index; the index stays there for now.
 OldIndex open_old_set(SessionState& state) {
   window_message(state.window, update_request_message());
   window_message(state.window, "");
@@ -58,13 +58,13 @@ OldIndex open_old_set(SessionState& state) {
 void place_index(const FileTable& table, int current_disk, int drive, Window& window) {
   if (table.back().disk > current_disk) {
     current_disk = table.back().disk;
-    ask_for_disk(window, current_disk);
+    ask_for_set_disk(window, current_disk);
   }
   // Dropped entries count here too: the room asked for is one line per record.
   const std::uint64_t index_bytes = std::uint64_t{table.size()} * index_line_bytes;
   if (index_bytes > measure_free_space(drive, current_disk, window)) {
     ++current_disk;
-    ask_for_disk(window, current_disk);
+    ask_for_set_disk(window, current_disk);
   }
 }
 
@@ -95,6 +95,9 @@ void run_session(SessionState& state) {
 
   DiskNumbering numbering{state.new_set, {}, 0, state.resume_disk};
   if (old_set) {
+    // The gathering went through and the table will hold the set: only now may disks change.
+    check_update_fits_table(old_set->entries, scratch);
+    remove_old_index(index_path(state.destination));
     numbering.freed_disks = update_old_set(old_set->entries, state.destination, state.resume_disk,
                                            scratch, state.window);
     old_set.reset();

@@ -138,7 +138,7 @@ struct Filling {
 
   void next_disk() {
     current_disk = numbering.next_disk(current_disk);
-    ask_for_disk(window, current_disk);
+    ask_for_set_disk(window, current_disk);
     window_message(window, "");
   }
 

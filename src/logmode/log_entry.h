@@ -6,9 +6,10 @@
 #include <string_view>
 
 #include "dos/disk/find.h"
+#include "table/index_file.h"
 
 /// The highest disk number the index's 3-column disk field can hold.
-inline constexpr int max_listed_disk = 999;
+inline constexpr int max_listed_disk = max_set_disk;
 
 /// What log mode does with one directory entry.
 struct LogEntry {

@@ -10,6 +10,7 @@
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
 #include "logmode/log_entry.h"
+#include "table/file_table.h"
 #include "table/index_file.h"
 
 namespace {
@@ -37,6 +38,10 @@ void read_disk(const std::string& search_path, int disk, std::vector<std::string
       case LogEntry::Kind::skipped:
         break;
       case LogEntry::Kind::listed:
+        // Mode U refuses an index of more lines than a table holds; none is better than that.
+        if (log.size() >= max_records)
+          dos::end_with_error_report(
+              "dspan: more than 32767 files for one disk set; no index was written");
         log.push_back(std::move(entry.index_line));
         window_message(window, entry.window_text);
         break;
@@ -46,6 +51,18 @@ void read_disk(const std::string& search_path, int disk, std::vector<std::string
         break;
     }
   }
+}
+
+/// Asks for disk `disk` to be read, or Escape to end. No disk past 999 can be numbered in the
+/// index: there only Escape goes on, to write the index; any other key ends the run.
+int ask_for_log_disk(Window& window, int disk) {
+  if (disk <= max_set_disk)
+    return ask_for_disk_or_end(window, disk);
+  const int key = window_prompt(
+      window, padded("A set has no disk after 999.", window_line) + "Press <ESCAPE> to end.");
+  if (key != escape_key)
+    dos::end_with_error_report("dspan: a set has at most 999 disks; no index was written");
+  return key;
 }
 
 /// Writes `log` as the index on the disk in the drive. With no line the file is only opened and
@@ -74,7 +91,7 @@ void run_log_mode(std::string_view destination, Window& window) {
   // The lines wait here: the disk that takes the index is known only at Escape.
   std::vector<std::string> log;
   const std::string search_path = std::string(destination) + "\\*.*";
-  for (int disk = 1; ask_for_disk_or_end(window, disk) != escape_key; ++disk) {
+  for (int disk = 1; ask_for_log_disk(window, disk) != escape_key; ++disk) {
     read_disk(search_path, disk, log, window);
   }
   write_log_index(destination, log);

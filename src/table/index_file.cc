@@ -174,10 +174,13 @@ OldIndex read_old_index(std::string_view path, std::size_t lines) {
                                  std::to_string(number));
     old.entries[number - 1] = old_entry(*line);
   }
-  if (dos::delete_file(path) != 0)
-    dos::end_with_error_report("dspan: cannot delete the index " + std::string(path));
   old.last_disk = old.entries.back().disk;
   return old;
+}
+
+void remove_old_index(std::string_view path) {
+  if (dos::delete_file(path) != 0)
+    dos::end_with_error_report("dspan: cannot delete the index " + std::string(path));
 }
 
 IndexTotals write_index(std::string_view destination, const FileTable& table) {

@@ -12,6 +12,8 @@
 inline constexpr std::string_view index_file_name = "DSPAN.$$$";
 inline constexpr std::size_t index_line_length = 43;
 inline constexpr std::size_t index_line_bytes = 45;  ///< with CR LF
+/// The highest disk number the index's 3-column disk field can hold.
+inline constexpr int max_set_disk = 999;
 
 /// destination, '\', "DSPAN.$$$".
 std::string index_path(std::string_view destination);
@@ -50,9 +52,14 @@ struct OldIndex {
   int last_disk = 0;
 };
 
-/// Reads `lines` lines of the index file at `path` into a new table and deletes the file.
-/// A damaged index or a failure ends the run with an error report, the file left in place.
+/// Reads `lines` lines of the index file at `path` into a new table. A damaged index or a
+/// failure ends the run with an error report. The file stays until remove_old_index.
 OldIndex read_old_index(std::string_view path, std::size_t lines);
+
+/// Deletes the old index once the update knows it can go through: from here on a stop leaves
+/// the set with no index rather than one that names copies gone or renamed. A failure ends the
+/// run with an error report.
+void remove_old_index(std::string_view path);
 
 /// What the new index lists.
 struct IndexTotals {

@@ -1,5 +1,6 @@
 #include "table/update.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -124,6 +125,14 @@ void match_old_set(FileRecord& record, std::string_view bare_name, OldSetNames& 
     record.disk = entry.disk;
     entry.disk = 0;
   }
+}
+
+void check_update_fits_table(const FileTable& old_entries, const ScratchFile& scratch) {
+  // The answers to come are not known yet: every outdated copy may be renamed and stay.
+  const auto staying = std::count_if(old_entries.begin(), old_entries.end(),
+                                     [](const FileRecord& entry) { return entry.disk != 0; });
+  if (scratch.count() + static_cast<std::size_t>(staying) > max_records)
+    dos::end_with_error_report("dspan: more than 32767 files for one disk set");
 }
 
 std::vector<int> update_old_set(FileTable& old_entries, std::string_view destination,

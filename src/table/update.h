@@ -29,6 +29,11 @@ class OldSetNames {
 void match_old_set(FileRecord& record, std::string_view bare_name, OldSetNames& old_set);
 void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& old_entries);
 
+/// Ends the run with an error report, before anything on a disk changes, when the gathered files
+/// in `scratch` and the old entries that may stay (kept, or outdated and then renamed) would be
+/// more records than one table holds.
+void check_update_fits_table(const FileTable& old_entries, const ScratchFile& scratch);
+
 /// Deletes or renames, at the user's choice, every outdated copy; appends the entries that stay
 /// to `scratch`; returns the freed-disk list, ended by `resume_disk`. Releases `old_entries`.
 /// A renamed copy takes a name no other file of the set has: `scratch` holds the gathered files.

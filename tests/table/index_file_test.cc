@@ -180,6 +180,9 @@ TEST_F(IndexFileTest, WrittenNamesReadBackUnchanged) {
   EXPECT_EQ(written.substr(0, 45), main_c_line.substr(0, 39) + "   1\r\n");
 
   const OldIndex old = read_old_index("A:\\DSPAN.$$$", 4);
+  // Read, the index stays until the update knows it can go through.
+  EXPECT_EQ(pty::read_file(host_index()), written);
+  remove_old_index("A:\\DSPAN.$$$");
   EXPECT_FALSE(pty::file_exists(host_index()));
   EXPECT_EQ(old.last_disk, 3);
   const std::string_view names[] = {"MAIN.C", "A.BC", "COMMAND.COM", "README"};
@@ -208,7 +211,7 @@ TEST_F(IndexFileTest, BytesAfterTheLastWholeLineAreNeverRead) {
     pty::write_file(host_index(), two_lines + std::string(extra, '\x1a'));
     const OldIndex old = read_old_index("A:\\DSPAN.$$$", (two_lines.size() + extra) / 45);
     EXPECT_EQ(old.entries.size(), 2u) << extra;
-    EXPECT_FALSE(pty::file_exists(host_index()));
+    EXPECT_TRUE(pty::file_exists(host_index()));
   }
 }
 
@@ -248,9 +251,11 @@ TEST_F(IndexFileTest, IndexShorterThanItsLinesStopsTheRun) {
 TEST_F(IndexFileTest, MissingOrUndeletableIndexStopsTheRun) {
   expect_error_report(end_of([] { read_old_index("A:\\DSPAN.$$$", 1); }));
 
+  // A read-only index is read all the same, but cannot leave the disk.
   pty::write_file(host_index(), main_c_line + "\r\n");
   ASSERT_EQ(::chmod(host_index().c_str(), 0444), 0);
-  expect_error_report(end_of([] { read_old_index("A:\\DSPAN.$$$", 1); }));
+  EXPECT_EQ(read_old_index("A:\\DSPAN.$$$", 1).entries.size(), 1u);
+  expect_error_report(end_of([] { remove_old_index("A:\\DSPAN.$$$"); }));
   EXPECT_TRUE(pty::file_exists(host_index()));
 }
 
