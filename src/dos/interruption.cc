@@ -1,15 +1,12 @@
 #include "dos/interruption.h"
 
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
-#include <optional>
 #include <string>
 
-#include "dos/disk/drives.h"
 #include "dos/screen/console_output.h"
 #include "dos/screen/keyboard.h"
 #include "dos/screen/terminal.h"
@@ -18,15 +15,11 @@ namespace dos {
 
 namespace {
 
-// Everything the handler needs is kept here ready, so that it only unlinks, chmods and writes.
+// Everything the handler needs is kept here ready, so that it only unlinks and writes.
 using PathBuffer = std::array<char, 4096>;
 
 PathBuffer g_target{};
 volatile sig_atomic_t g_target_noted = 0;
-
-PathBuffer g_source{};
-mode_t g_source_mode = 0;
-volatile sig_atomic_t g_source_guarded = 0;
 
 constexpr std::string_view terminal_give_back = "\x1b[0m\x1b[?25h\x1b[20;1H";
 constexpr std::string_view abort_line = "/DSPAN: User invoked abort\r\n";
@@ -45,8 +38,6 @@ bool store_path(PathBuffer& buffer, std::string_view path) {
 extern "C" void on_ending_signal(int signal_number) {
   if (g_target_noted)
     unlink(g_target.data());
-  if (g_source_guarded)
-    chmod(g_source.data(), g_source_mode);
   restore_key_wait_modes();
   const int fd = terminal_fd();
   if (fd >= 0 && terminal_drawn_on())
@@ -73,24 +64,6 @@ void install_interruption_handlers() {
       continue;
     sigaction(signal_number, &action, nullptr);
   }
-}
-
-void guard_source_attributes(std::string_view path) {
-  release_source_attributes();
-  const std::optional<std::string> host = host_path(path);
-  struct stat status {};
-  if (!host || stat(host->c_str(), &status) != 0)
-    return;
-  if (!store_path(g_source, *host))
-    return;
-  g_source_mode = status.st_mode & 07777;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  g_source_guarded = 1;
-}
-
-void release_source_attributes() {
-  g_source_guarded = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void note_target_being_written(std::string_view host_path) {

@@ -10,43 +10,11 @@
 #include "dos/disk/paths.h"
 #include "dos/disk/source_file.h"
 #include "dos/disk/target.h"
-#include "dos/interruption.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
 #include "fill/copy_plan.h"
 
 namespace {
-
-/// Read-only, hidden and system are lifted for the copy; the archive bit and the rest stay.
-constexpr std::uint16_t attributes_kept_for_copy = 0xF8;
-
-/// The source's attributes, lifted for the copy and given back on every way out of it.
-class LiftedAttributes {
- public:
-  explicit LiftedAttributes(std::string_view path) : path_(path) {
-    if (dos::get_attributes(path_, saved_) != 0)
-      return;
-    dos::guard_source_attributes(path_);
-    held_ = true;
-    dos::set_attributes(path_, saved_ & attributes_kept_for_copy);
-  }
-  ~LiftedAttributes() { restore(); }
-  LiftedAttributes(const LiftedAttributes&) = delete;
-  LiftedAttributes& operator=(const LiftedAttributes&) = delete;
-
-  void restore() {
-    if (!held_)
-      return;
-    dos::set_attributes(path_, saved_);
-    dos::release_source_attributes();
-    held_ = false;
-  }
-
- private:
-  std::string path_;
-  std::uint16_t saved_ = 0;
-  bool held_ = false;
-};
 
 std::string target_path(std::string_view destination, std::string_view source) {
   const dos::PathParts parts = dos::split_path(source);
@@ -65,9 +33,8 @@ bool write_pass(std::span<const std::byte> chunk) {
 }
 
 /// A source that cannot be read ends the run; what was written of it must not stay on the disk.
-[[noreturn]] void fail_on_source(std::string_view report, LiftedAttributes& attributes) {
+[[noreturn]] void fail_on_source(std::string_view report) {
   dos::target_discard();
-  attributes.restore();
   dos::end_with_error_report(report);
 }
 
@@ -83,13 +50,12 @@ bool copy_is_whole(const std::string& target, std::int32_t size) {
 void copy_one_file(const FileRecord& record, std::string_view destination,
                    std::span<std::byte> buffer, Window& window) {
   const std::string source(significant_name(record));
-  LiftedAttributes attributes(source);
   window_message(window, source);
   const std::string target = target_path(destination, source);
 
   dos::SourceFile input;
   if (!input.open(source))
-    fail_on_source("dspan: cannot open the source " + source, attributes);
+    fail_on_source("dspan: cannot open the source " + source);
   // A target that cannot be created is written to no further; the check below reports it.
   const bool target_opened = dos::target_open(target);
   // Only the source itself in the target's place, which is never emptied, is a copy done.
@@ -100,8 +66,7 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
       break;
     if (!input.read_exact(buffer.first(chunk)))
       fail_on_source("dspan: cannot read all " + std::to_string(record.size) +
-                         " bytes of the source " + source,
-                     attributes);
+                     " bytes of the source " + source);
     written = write_pass(buffer.first(chunk));
   }
   // A short copy never takes its name. What a full disk refuses may show only when the last of
@@ -112,7 +77,6 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
            0)
     written = false;
   input.close();
-  attributes.restore();
 
   // A target that could not be written is a failed copy, even when an older file of the same
   // size stands in its place (a write-protected disk of an earlier set).

@@ -22,33 +22,21 @@ struct InterruptCase {
 
 class InterruptionTest : public ::testing::TestWithParam<InterruptCase> {};
 
-mode_t mode_of(const std::string& path) {
-  struct stat status {};
-  stat(path.c_str(), &status);
-  return status.st_mode & 07777;
-}
-
 TEST_P(InterruptionTest, UndoesTheCopyAndEndsWithTheAbortMessage) {
   const InterruptCase& c = GetParam();
   pty::TempDir dir;
-  const std::string source = dir / "SOURCE.TXT";
   const std::string target = dir / "TARGET.TXT";
-  pty::write_file(source, "data");
   pty::write_file(target, "half");
-  chmod(source.c_str(), 0444);
   test_support::CapturedFd out(STDOUT_FILENO);
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     dos::install_interruption_handlers();
-    dos::guard_source_attributes(source);
-    chmod(source.c_str(), 0644);  // as the copier clears read-only
     dos::note_target_being_written(target);
     dos::console_write("Copying SOURCE.TXT");
     if (!c.copy_in_progress) {
       dos::note_target_being_written("");
-      dos::release_source_attributes();
       dos::console_write("\n");
     }
     raise(c.signal_number);
@@ -60,11 +48,9 @@ TEST_P(InterruptionTest, UndoesTheCopyAndEndsWithTheAbortMessage) {
   EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal_number);
   if (c.copy_in_progress) {
     EXPECT_FALSE(pty::file_exists(target));
-    EXPECT_EQ(mode_of(source), 0444u);
     EXPECT_EQ(out.text(), "Copying SOURCE.TXT\r\n/DSPAN: User invoked abort\r\n");
   } else {
     EXPECT_TRUE(pty::file_exists(target));
-    EXPECT_EQ(mode_of(source), 0644u);
     EXPECT_EQ(out.text(), "Copying SOURCE.TXT\n/DSPAN: User invoked abort\r\n");
   }
 }

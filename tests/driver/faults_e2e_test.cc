@@ -39,7 +39,7 @@ class FaultTest : public set_run::SetTest {
     return *run_;
   }
 
-  /// A read-only source, whose mode the copy lifts for its length.
+  /// A read-only source, which no way out of a run may leave changed.
   fault::FileState add_read_only(std::string_view name, std::size_t size) {
     add(name, size);
     ::chmod(source(name).c_str(), 0444);
