@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     window_open(window, "table passes");
     ScratchFile scratch;
     const std::vector<std::string> specifications{argv[1]};
-    gather_files(specifications, scratch, window, nullptr);
+    gather_files(specifications, "A:", scratch, window, nullptr);
     FileTable table = create_table_from_scratch(scratch);
 
     // The first two passes alone, on a copy of the table, to show their share.

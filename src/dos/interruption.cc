@@ -45,6 +45,7 @@ extern "C" void on_ending_signal(int signal_number) {
   if (console_line_open())
     write_all(STDOUT_FILENO, "\r\n");
   write_all(STDOUT_FILENO, abort_line);
+  write_kept_reports();
   _exit(128 + signal_number);
 }
 

@@ -33,6 +33,8 @@ int finish_program(const ProgramEnd& end) {
     case ProgramEnd::Kind::plain_exit:
       break;
   }
+  // What the window would have drawn over comes after the last word of the run.
+  write_kept_reports();
   sync_written_drives();
   return end.status;
 }

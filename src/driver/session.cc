@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/prompt.h"
 #include "console/window.h"
@@ -90,8 +91,9 @@ void run_session(SessionState& state) {
 
   ScratchFile scratch;
   std::span<const std::string> specifications(state.arguments);
-  gather_files(specifications.subspan(first_specification), scratch, state.window,
-               old_set ? &old_set->entries : nullptr);
+  const std::vector<std::string> gave_nothing =
+      gather_files(specifications.subspan(first_specification), state.destination, scratch,
+                   state.window, old_set ? &old_set->entries : nullptr);
 
   DiskNumbering numbering{state.new_set, {}, 0, state.resume_disk};
   if (old_set) {
@@ -103,6 +105,8 @@ void run_session(SessionState& state) {
     old_set.reset();
   }
 
+  if (scratch.count() == 0)
+    dos::end_with_error_report(nothing_gathered_report(gave_nothing));
   FileTable table = create_table_from_scratch(scratch);
   const int current_disk =
       assign_and_copy(table, state.destination, state.drive, numbering, state.moved, state.window);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/composed_message.h"
 #include "dos/disk/files.h"
 #include "dos/disk/find.h"
 #include "dos/disk/paths.h"
@@ -50,7 +51,7 @@ bool copy_is_whole(const std::string& target, std::int32_t size) {
 void copy_one_file(const FileRecord& record, std::string_view destination,
                    std::span<std::byte> buffer, Window& window) {
   const std::string source(significant_name(record));
-  window_message(window, source);
+  show_long_text(window, source);
   const std::string target = target_path(destination, source);
 
   dos::SourceFile input;

@@ -14,13 +14,14 @@ inline constexpr int max_listed_disk = max_set_disk;
 /// What log mode does with one directory entry.
 struct LogEntry {
   enum class Kind {
-    skipped,   ///< a directory, a volume label, an empty file or the set's index
+    skipped,   ///< a directory, a volume label or the set's index
     listed,    ///< a line for the index and one for the window
     left_out,  ///< a file the index cannot list
   };
   Kind kind = Kind::skipped;
   std::string index_line;   ///< listed: the 43 characters of its index line
-  std::string window_text;  ///< listed: its listing line; left out: the window message
+  std::string window_text;  ///< listed: its listing line
+  std::string reason;       ///< left out: why, in the words of the window message
   std::string report;       ///< left out: the line for standard error
 };
 

@@ -12,6 +12,7 @@
 #include "logmode/log_entry.h"
 #include "table/file_table.h"
 #include "table/index_file.h"
+#include "table/left_out.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ void read_disk(const std::string& search_path, int disk, std::vector<std::string
         window_message(window, entry.window_text);
         break;
       case LogEntry::Kind::left_out:
-        window_message(window, entry.window_text);
-        dos::error_line(entry.report);
+        report_left_out(window, left_out_message(found.name, entry.reason), entry.report);
         break;
     }
   }

@@ -1,12 +1,43 @@
 #include "table/file_record.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <string>
+
+namespace {
+
+/// Gathered paths too long for the name field, whole, for the length of the run. A deque, so
+/// that what significant_name gave out stays where it is while more paths come.
+std::deque<std::string>& long_paths() {
+  static std::deque<std::string> paths;
+  return paths;
+}
+
+// A long path's record: a NUL first, so its name field reads as no path at all, then the
+// path's number in the store, from 1. A blank record's zeros name none.
+constexpr std::size_t long_path_number_at = 1;
+
+std::uint32_t long_path_number(const FileRecord& record) {
+  std::uint32_t number = 0;
+  std::memcpy(&number, record.name.data() + long_path_number_at, sizeof number);
+  return number;
+}
+
+}  // namespace
 
 FileRecord gathered_record(std::string_view path) {
   FileRecord record{};
-  const std::size_t length = std::min(path.size(), max_gathered_path);
-  std::copy_n(path.begin(), length, record.name.begin());
-  record.name[length] = '\0';
+  if (path.size() <= max_field_path) {
+    std::copy_n(path.begin(), path.size(), record.name.begin());
+    record.name[path.size()] = '\0';
+    return record;
+  }
+  long_paths().emplace_back(path);
+  const auto number = static_cast<std::uint32_t>(long_paths().size());
+  record.name[0] = '\0';
+  std::memcpy(record.name.data() + long_path_number_at, &number, sizeof number);
   return record;
 }
 
@@ -21,6 +52,12 @@ FileRecord listed_record(std::string_view name) {
 std::string_view significant_name(const FileRecord& record) {
   const std::string_view name(record.name.data(), record.name.size());
   const std::size_t nul = name.find('\0');
+  if (nul == 0) {
+    const std::uint32_t number = long_path_number(record);
+    if (number == 0 || number > long_paths().size())
+      return {};
+    return long_paths()[number - 1];
+  }
   if (nul != std::string_view::npos)
     return name.substr(0, nul);
   return without_trailing_blanks(name);

@@ -24,16 +24,18 @@ static_assert(offsetof(FileRecord, minute) == 72);
 static_assert(offsetof(FileRecord, size) == 74);
 static_assert(offsetof(FileRecord, disk) == 78);
 
-/// The longest source path a gathered record can hold.
-inline constexpr std::size_t max_gathered_path = 63;
+/// The longest source path the 64-character `name` field holds itself, ended by its NUL.
+inline constexpr std::size_t max_field_path = 63;
 
-/// A record of a gathered file: `path` (at most 63 characters) ended by a NUL in `name`.
+/// A record of a gathered file: `path` ended by a NUL in `name`. A longer path than the field
+/// holds is kept whole for the run beside the table, and `name` holds its place there.
 FileRecord gathered_record(std::string_view path);
 
 /// A record taken from an index line: `name` blank-padded to 64 characters, no NUL.
 FileRecord listed_record(std::string_view name);
 
-/// The characters before the first NUL, or the whole name without trailing blanks.
+/// The characters before the first NUL, or the whole name without trailing blanks; for a long
+/// gathered path, the whole path.
 std::string_view significant_name(const FileRecord& record);
 
 /// `text` without its trailing blanks: what tells two blank-padded names apart.

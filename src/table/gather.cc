@@ -4,45 +4,92 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "console/composed_message.h"
 #include "dos/disk/dates.h"
+#include "dos/disk/drives.h"
 #include "dos/disk/find.h"
 #include "dos/disk/paths.h"
 #include "dos/screen/console_output.h"
 #include "table/index_file.h"
+#include "table/left_out.h"
 #include "table/listable.h"
-#include "table/message_text.h"
 #include "table/update.h"
 
 namespace {
 
-/// Why the index could not list a found file; empty when it can.
-std::string_view gathering_reason(std::string_view bare_name, std::uint32_t size,
-                                  std::size_t path_length) {
-  const std::string_view reason = unlistable_reason(bare_name, size);
-  if (reason.empty() && path_length > max_gathered_path)
-    return "a path over 63 characters";
-  return reason;
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 std::string upper_cased(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
+  std::string upper_name(name);
+  for (char& c : upper_name)
+    c = upper(c);
+  return upper_name;
 }
 
-void report_left_out(Window& window, std::string_view path, std::string_view reason) {
-  show_message(window, message_lines({"Left out, " + std::string(reason) + ":", path}));
-  dos::error_line("dspan: left out " + std::string(path) + ": " + std::string(reason));
+/// The drive and directory a specification names, as typed: everything before its last
+/// component. Taken whole, for a source path may be as long as the host allows.
+std::string specification_prefix(std::string_view specification) {
+  specification = specification.substr(0, specification.find('\0'));
+  const std::size_t after_drive = specification.size() >= 2 && specification[1] == ':' ? 2 : 0;
+  const std::size_t separator = specification.find_last_of("\\/");
+  const std::size_t name_start =
+      separator == std::string_view::npos || separator < after_drive ? after_drive : separator + 1;
+  return std::string(specification.substr(0, name_start));
+}
+
+/// The specification with its last component replaced by the found name.
+std::string source_path(std::string_view prefix, std::string_view bare_name) {
+  const std::size_t drive_length = prefix.size() >= 2 && prefix[1] == ':' ? 2 : 0;
+  const dos::PathParts parts = dos::split_path(bare_name);
+  return dos::make_path(prefix.substr(0, drive_length), prefix.substr(drive_length), parts.base,
+                        parts.extension);
+}
+
+/// The set's own disks are never its sources: the disk in the drive changes as the run goes on.
+struct DestinationDrive {
+  char letter;
+
+  bool is_named_in(std::string_view path) const {
+    return path.size() >= 2 && path[1] == ':' && upper(path[0]) == upper(letter);
+  }
+  bool holds(std::string_view path) const {
+    if (is_named_in(path))
+      return true;
+    const std::optional<std::string> host = dos::host_path(path);
+    return host && dos::lies_on_drive(*host, letter);
+  }
+};
+
+/// Why a found file does not go into the set; empty when it does.
+std::string_view gathering_reason(const dos::FindRecord& found, std::string_view path,
+                                  const DestinationDrive& destination) {
+  const std::string_view reason = left_out_reason(found.name, found.size);
+  if (!reason.empty())
+    return reason;
+  if (destination.holds(path))
+    return "a file on the destination drive";
+  return {};
+}
+
+void report_unlisted(Window& window, std::string_view path, std::string_view reason) {
+  report_left_out(window, left_out_message(path, reason),
+                  "dspan: left out " + std::string(path) + ": " + std::string(reason));
 }
 
 void report_same_bare_name(Window& window, std::string_view path, std::string_view earlier) {
-  show_message(window, message_lines({"Left out, name gathered before:", path,
-                                      "gathered before as:", earlier}));
-  dos::error_line("dspan: left out " + std::string(path) + ": the set already takes " +
-                  std::string(earlier) + " under the same name");
+  report_left_out(
+      window,
+      left_out_message(path, "name gathered before").words("gathered before as:").name(earlier),
+      "dspan: left out " + std::string(path) + ": the set already takes " + std::string(earlier) +
+          " under the same name");
+}
+
+void report_nothing_from(Window& window, std::string_view specification, bool matched_any) {
+  show_composed(window, ComposedMessage().words("No file gathered from:").name(specification));
+  dos::report_line("dspan: no file gathered from '" + std::string(specification) + "': " +
+                   (matched_any ? "every file it matches is left out" : "it matches no file"));
 }
 
 FileRecord found_record(const dos::FindRecord& found, const std::string& path) {
@@ -62,52 +109,80 @@ FileRecord found_record(const dos::FindRecord& found, const std::string& path) {
 /// What one gathering has taken so far, by upper-cased bare name: the path it came from.
 using GatheredNames = std::unordered_map<std::string, std::string>;
 
-/// Takes the file `found` names under `prefix`, the drive and directory its filespec gave, or
-/// leaves it out.
-void gather_one(const dos::FindRecord& found, const dos::PathParts& prefix, ScratchFile& scratch,
-                Window& window, OldSetNames* old_set, GatheredNames& gathered) {
-  const std::string_view bare_name = found.name;
-  const std::string shown_path = prefix.drive + prefix.directory + found.name;
-  const dos::PathParts parts = dos::split_path(bare_name);
-  const std::string path =
-      dos::make_path(prefix.drive, prefix.directory, parts.base, parts.extension);
-  if (const auto reason = gathering_reason(bare_name, found.size, path.size()); !reason.empty()) {
-    report_left_out(window, shown_path, reason);
-    return;
+/// What the gathering of one run carries from file to file.
+struct Gatherer {
+  DestinationDrive destination;
+  ScratchFile& scratch;
+  Window& window;
+  OldSetNames* old_set;
+  GatheredNames gathered;
+
+  /// Takes the file `found` names under `prefix`, the drive and directory its specification
+  /// gave, or leaves it out. True when it was taken.
+  bool take(const dos::FindRecord& found, const std::string& prefix) {
+    const std::string_view bare_name = found.name;
+    const std::string path = source_path(prefix, bare_name);
+    if (const auto reason = gathering_reason(found, path, destination); !reason.empty()) {
+      report_unlisted(window, prefix + found.name, reason);
+      return false;
+    }
+    // The index knows files by bare name only, and DOS ignores case: a second file of that
+    // name from elsewhere would take the first one's place on the set.
+    const auto [earlier, first_time] = gathered.try_emplace(upper_cased(bare_name), path);
+    if (!first_time && !same_significant_name(earlier->second, path)) {
+      report_same_bare_name(window, path, earlier->second);
+      return false;
+    }
+    FileRecord record = found_record(found, path);
+    if (old_set != nullptr)
+      match_old_set(record, bare_name, *old_set);
+    scratch.append(record);
+    return true;
   }
-  // The index knows files by bare name only, and DOS ignores case: a second file of that name
-  // from elsewhere would take the first one's place on the set.
-  const auto [earlier, first_time] = gathered.try_emplace(upper_cased(bare_name), path);
-  if (!first_time && !same_significant_name(earlier->second, path)) {
-    report_same_bare_name(window, path, earlier->second);
-    return;
-  }
-  FileRecord record = found_record(found, path);
-  if (old_set != nullptr)
-    match_old_set(record, bare_name, *old_set);
-  scratch.append(record);
-}
+};
 
 bool is_gathered_kind(const dos::FindRecord& found) {
   constexpr std::uint8_t not_files = dos::attribute::volume_label | dos::attribute::directory;
-  return (found.attribute & not_files) == 0 && found.size != 0;
+  return (found.attribute & not_files) == 0;
 }
 
 }  // namespace
 
-void gather_files(std::span<const std::string> specifications, ScratchFile& scratch, Window& window,
-                  FileTable* old_entries) {
-  GatheredNames gathered;
+std::vector<std::string> gather_files(std::span<const std::string> specifications,
+                                      std::string_view destination, ScratchFile& scratch,
+                                      Window& window, FileTable* old_entries) {
   std::optional<OldSetNames> old_set;
   if (old_entries != nullptr)
     old_set.emplace(*old_entries);
+  const char letter = destination.empty() ? '\0' : destination.front();
+  Gatherer gatherer{{letter}, scratch, window, old_set ? &*old_set : nullptr, {}};
+  std::vector<std::string> gave_nothing;
   dos::FindRecord found;
   for (const std::string& specification : specifications) {
-    const dos::PathParts prefix = dos::split_path(specification);
+    const std::string prefix = specification_prefix(specification);
+    bool matched_any = false;
+    bool took_any = false;
     for (int result = dos::find_first(specification, specification.size(), found); result == 0;
          result = dos::find_next(found)) {
-      if (is_gathered_kind(found))
-        gather_one(found, prefix, scratch, window, old_set ? &*old_set : nullptr, gathered);
+      if (!is_gathered_kind(found))
+        continue;
+      matched_any = true;
+      took_any = gatherer.take(found, prefix) || took_any;
+    }
+    if (!took_any) {
+      report_nothing_from(window, specification, matched_any);
+      gave_nothing.push_back(specification);
     }
   }
+  return gave_nothing;
+}
+
+std::string nothing_gathered_report(std::span<const std::string> specifications) {
+  std::string report = "dspan: no files for the file table";
+  if (specifications.empty())
+    return report;
+  report += ": nothing gathered from";
+  for (const std::string& specification : specifications)
+    report += " '" + specification + "'";
+  return report;
 }

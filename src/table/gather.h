@@ -3,15 +3,23 @@
 
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/window.h"
 #include "table/file_table.h"
 
 /// Expands the file specifications in order into records appended to `scratch`. With
 /// `old_entries` (mode U) each record is first matched against the old set. Files the index
-/// could not list, and a second file of a bare name already gathered from another path, are
-/// left out with a window message and a line on standard error.
-void gather_files(std::span<const std::string> specifications, ScratchFile& scratch, Window& window,
-                  FileTable* old_entries);
+/// could not list, files on the drive of `destination`, and a second file of a bare name
+/// already gathered from another path, are left out with a window message and a line on
+/// standard error; so is named each specification that gives no file. Returns those
+/// specifications, as typed.
+std::vector<std::string> gather_files(std::span<const std::string> specifications,
+                                      std::string_view destination, ScratchFile& scratch,
+                                      Window& window, FileTable* old_entries);
+
+/// The error report for a run that gathered no file at all from `specifications`.
+std::string nothing_gathered_report(std::span<const std::string> specifications);
 
 #endif  // DSPAN_TABLE_GATHER_H_

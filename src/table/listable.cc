@@ -14,7 +14,28 @@ std::string_view unlistable_reason(std::string_view name, std::uint32_t size) {
     return "a base name over 8 characters";
   if (parts.extension.size() > 4)
     return "an extension over 3 characters";
+  if (size == 0)
+    return "an empty file";
   if (size >= unlistable_size)
     return "100,000,000 bytes or more";
   return {};
+}
+
+bool is_index_name(std::string_view name) {
+  constexpr std::string_view index_name = "DSPAN.$$$";
+  if (name.size() != index_name.size())
+    return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c =
+        name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+    if (c != index_name[i])
+      return false;
+  }
+  return true;
+}
+
+std::string_view left_out_reason(std::string_view name, std::uint32_t size) {
+  if (is_index_name(name))
+    return "the index's own name";
+  return unlistable_reason(name, size);
 }

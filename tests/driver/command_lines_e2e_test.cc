@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -88,7 +89,16 @@ TEST_F(CommandLineTest, EmptyArgumentsAndUnknownModeLetters) {
     const pty::PlainRun result = run(outcome.args);
     EXPECT_EQ(result.status, outcome.status) << result.err;
     EXPECT_EQ(result.out, outcome.out);
-    EXPECT_EQ(result.err.empty(), outcome.status == 0) << result.err;
+    // Every specification that gives no file is named, empty ones included.
+    std::size_t gave_nothing = 0;
+    for (std::size_t i = 2; i < outcome.args.size(); ++i) {
+      if (outcome.args[i] != "C:\\*.*")
+        ++gave_nothing;
+    }
+    const std::size_t reports = gave_nothing + (outcome.status == 0 ? 0 : 1);
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'),
+              static_cast<std::ptrdiff_t>(reports))
+        << result.err;
     if (outcome.set_made) {
       EXPECT_TRUE(set_made_in(""));
     } else {
@@ -158,14 +168,17 @@ TEST_F(CommandLineTest, DestinationThatCannotBeWrittenAbortsAndKeepsTheSource) {
   }
 }
 
-TEST_F(CommandLineTest, SpecificationThroughADeepFolderLeavesItsFileOut) {
-  const std::string folder(250, 'F');
-  pty::write_sized_file(source(folder + "/B.TXT"), 512);
-  const std::string specification = "C:\\" + folder + "\\*.*";
+TEST_F(CommandLineTest, SpecificationThroughADeepFolderTakesItsFile) {
+  const std::string folder = std::string(250, 'F') + "/" + std::string(250, 'G');
+  add(folder + "/B.TXT", 512);
+  const std::string specification =
+      "C:\\" + std::string(250, 'F') + "\\" + std::string(250, 'G') + "\\*.*";
   const pty::PlainRun result = run({"N", "A:", specification});
-  EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.err.find("B.TXT: a path over 63 characters"), std::string::npos) << result.err;
-  EXPECT_EQ(pty::list_dir(disks_.disk(1)), Names{});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(pty::read_file(disks_.disk(1) + "/B.TXT"), pty::read_file(source(folder + "/B.TXT")));
+  EXPECT_EQ(set_run::index_lines(disks_.disk(1) + "/DSPAN.$$$"),
+            Names{"        B.TXT  8-27-1992  9: 5      512   1"});
 }
 
 TEST_F(CommandLineTest, DriveThatIsNoLetterIsNamedAsTypedAndEscapeEnds) {

@@ -18,7 +18,7 @@ using Names = std::vector<std::string>;
 
 /// A directory of 54 characters: C:\, it, \X.TXT make a path of exactly 63.
 const std::string dir63(54, 'D');
-/// One more character: C:\, it, \Y.TXT make 64, one too many for a record.
+/// One more character: C:\, it, \Y.TXT make 64, more than the record's own field holds.
 const std::string dir64(55, 'E');
 
 struct OddName {
@@ -32,7 +32,7 @@ const std::vector<OddName> listed = {
     {"A B.TXT", "", "     A B.TXT"},       {"\xc3\x89T\xc3\x89.TXT", "", "   ├ëT├ë.TXT"},
     {"BEL\x07.TXT", "", "    BEL•.TXT"},   {"\033c.TXT", "", "      ←c.TXT"},
     {"LINE\nTWO.TXT", "", "LINE◙TWO.TXT"}, {".A.TXT", "", "      .A.TXT"},
-    {"X.TXT", dir63, "       X.TXT"},
+    {"X.TXT", dir63, "       X.TXT"},      {"Y.TXT", dir64, "       Y.TXT"},
 };
 
 /// A name the index cannot hold, the words of the reason the report gives, and the name as the
@@ -50,7 +50,6 @@ const std::vector<LeftOutName> left_out = {
     {"LONGNAME1.TXT", "", "base name over 8", "LONGNAME1.TXT"},
     {"NAME.TEXT", "", "extension over 3", "NAME.TEXT"},
     {" LEAD.TXT", "", "leading or trailing blank", " LEAD.TXT"},
-    {"Y.TXT", dir64, "path over 63", dir64 + "\\Y.TXT"},
 };
 
 /// Raw pieces of the names that must never reach a terminal or standard error as they stand.
@@ -155,7 +154,10 @@ TEST_F(FileNamesTest, WithoutATerminalEveryNameLeftOutIsReportedPrintably) {
   EXPECT_EQ(sorted_index(), expected_lines());
   EXPECT_EQ(raw_name_bytes(run.err), "");
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'),
-            static_cast<std::ptrdiff_t>(left_out.size()))
+            static_cast<std::ptrdiff_t>(left_out.size() + 1))
+      << run.err;
+  EXPECT_TRUE(
+      run.err.ends_with("\ndspan: " + std::to_string(left_out.size()) + " files left out\n"))
       << run.err;
   for (const LeftOutName& odd : left_out) {
     const std::size_t at = run.err.find(odd.reported);

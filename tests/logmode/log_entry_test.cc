@@ -33,7 +33,7 @@ constexpr KindCase kind_cases[] = {
     {".HID", 5, dos::attribute::archive | dos::attribute::hidden, LogEntry::Kind::listed},
     {"RO.TXT", 5, dos::attribute::archive | dos::attribute::read_only, LogEntry::Kind::listed},
     {"SYS.BIN", 5, dos::attribute::system, LogEntry::Kind::listed},
-    {"EMPTY.TXT", 0, dos::attribute::archive, LogEntry::Kind::skipped},
+    {"EMPTY.TXT", 0, dos::attribute::archive, LogEntry::Kind::left_out},
     {"SUB", 4096, dos::attribute::directory, LogEntry::Kind::skipped},
     {"..", 4096, dos::attribute::directory, LogEntry::Kind::skipped},
     {"LABEL", 10, dos::attribute::volume_label, LogEntry::Kind::skipped},
@@ -41,7 +41,8 @@ constexpr KindCase kind_cases[] = {
     {"DSPAN.$$X", 90, dos::attribute::archive, LogEntry::Kind::listed},
     {"XDSPAN.$$$", 90, dos::attribute::archive, LogEntry::Kind::listed},
     {"DSPAN", 90, dos::attribute::archive, LogEntry::Kind::listed},
-    {"dspan.$$$", 90, dos::attribute::archive, LogEntry::Kind::listed},
+    {"dspan.$$$", 90, dos::attribute::archive, LogEntry::Kind::left_out},
+    {"Dspan.$$$", 0, dos::attribute::archive, LogEntry::Kind::left_out},
     {"TOOLONGNAME.TXT", 90, dos::attribute::archive, LogEntry::Kind::left_out},
     {"HUGE.ISO", 100'000'000, dos::attribute::archive, LogEntry::Kind::left_out},
     {"A*.TXT", 90, dos::attribute::archive, LogEntry::Kind::left_out},
@@ -73,23 +74,21 @@ TEST(LogEntry, ListedFileGivesItsIndexAndListingLines) {
 }
 
 TEST(LogEntry, LeftOutFileIsNamedInWindowAndReport) {
-  const LogEntry entry = log_entry(found("TOOLONGNAME.TXT", 90), 2);
-  ASSERT_EQ(entry.kind, LogEntry::Kind::left_out);
-  EXPECT_EQ(entry.window_text,
-            "Left out, a base name over 8 characters:" + std::string(36, ' ') + "TOOLONGNAME.TXT");
-  EXPECT_EQ(entry.report,
-            "dspan: left out TOOLONGNAME.TXT on disk 2: a base name over 8 characters");
-}
-
-TEST(LogEntry, LeftOutMessageFitsTheWindow) {
-  const std::string names[] = {std::string(250, 'N') + ".TXT", "\x1b]0;owned\x07LONG.TXT",
-                               "A\nB\x7f.TEXT"};
-  for (const std::string& name : names) {
-    const LogEntry entry = log_entry(found(name, 10), 1);
-    ASSERT_EQ(entry.kind, LogEntry::Kind::left_out) << name;
-    EXPECT_LE(entry.window_text.size(), 255u);
-    // The name starts a window line of its own.
-    EXPECT_EQ(entry.window_text.find(name.substr(0, 4)) % 38, 0u) << entry.window_text;
+  const struct {
+    std::string name;
+    std::uint32_t size;
+    std::string reason;
+  } cases[] = {
+      {"TOOLONGNAME.TXT", 90, "a base name over 8 characters"},
+      {"EMPTY.TXT", 0, "an empty file"},
+      {"dspan.$$$", 90, "the index's own name"},
+  };
+  for (const auto& c : cases) {
+    const LogEntry entry = log_entry(found(c.name, c.size), 2);
+    ASSERT_EQ(entry.kind, LogEntry::Kind::left_out) << c.name;
+    EXPECT_EQ(entry.reason, c.reason);
+    EXPECT_EQ(entry.report, "dspan: left out " + c.name + " on disk 2: " + c.reason);
+    EXPECT_TRUE(entry.window_text.empty());
   }
 }
 

@@ -257,9 +257,15 @@ TEST_F(LogMode, FilesTheIndexCannotHoldAreLeftOutAndReported) {
 
   pty::PtySession session(log_options(disks));
   ASSERT_TRUE(answer(session, disks, 1, 1, enter));
-  EXPECT_TRUE(session.wait_for_text("Left out, a base name over 8 characte"))
-      << session.screen_text();
+  // The reason is composed by words: none is cut at the window's edge.
   EXPECT_TRUE(session.wait_for_text("LONGFILENAME.TXT")) << session.screen_text();
+  int row = 7;
+  while (row < 18 && session.text_at(row, 21, 16) != "Left out, a base")
+    ++row;
+  EXPECT_EQ(session.text_at(row, 21, 38), "Left out, a base name over 8          ")
+      << session.screen_text();
+  EXPECT_EQ(session.text_at(row + 1, 21, 38), "characters:                           ");
+  EXPECT_EQ(session.text_at(row + 2, 21, 38), "LONGFILENAME.TXT                      ");
   ASSERT_TRUE(answer(session, disks, 2, 1, escape));
   EXPECT_EQ(session.wait_exit(), 0);
 }

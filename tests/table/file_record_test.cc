@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,10 +40,27 @@ TEST(FileRecordTest, GatheredRecordEndsThePathWithANul) {
   EXPECT_EQ(record.size, 0);
   EXPECT_EQ(record.disk, 0);
 
-  const std::string longest(max_gathered_path, 'X');
+  const std::string longest(max_field_path, 'X');
   const FileRecord full = gathered_record(longest);
   EXPECT_EQ(full.name[63], '\0');
   EXPECT_EQ(significant_name(full), longest);
+}
+
+TEST(FileRecordTest, GatheredRecordHoldsAPathOfAnyLength) {
+  // Paths past the field, each kept whole and told apart, however the records move.
+  std::vector<std::string> paths;
+  for (const std::size_t length : {64u, 65u, 300u, 4000u})
+    paths.push_back("C:\\" + std::string(length - 9, 'D') + "\\" + std::to_string(length) + ".T");
+  std::vector<FileRecord> records;
+  for (const std::string& path : paths)
+    records.push_back(gathered_record(path));
+  std::swap(records.front(), records.back());
+  std::swap(paths.front(), paths.back());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(significant_name(records[i]), paths[i]);
+  }
+  // A blank record, all zeros, names no path at all.
+  EXPECT_EQ(significant_name(FileRecord{}), "");
 }
 
 TEST(FileRecordTest, ListedRecordIsBlankPaddedWithoutNul) {

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "console/text_fields.h"
 #include "dos/screen/text_screen.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
@@ -40,7 +42,7 @@ class GatherTest : public ::testing::Test {
                    FileTable* old_entries = nullptr) {
     ScratchFile scratch;
     testing::internal::CaptureStderr();
-    gather_files(specifications, scratch, window_, old_entries);
+    gave_nothing_ = gather_files(specifications, destination_, scratch, window_, old_entries);
     errors_ = testing::internal::GetCapturedStderr();
     if (scratch.count() == 0)
       return {};
@@ -50,6 +52,8 @@ class GatherTest : public ::testing::Test {
   pty::TempDir disk_;
   test_support::ScopedEnv drive_{"DSPAN_DRIVE_A", disk_.path()};
   Window window_;
+  std::string destination_ = "B:";
+  std::vector<std::string> gave_nothing_;
   std::string errors_;
 };
 
@@ -70,6 +74,7 @@ TEST_F(GatherTest, FollowsTheSpecificationsAndTheSearchOrder) {
       "A:\\SRC\\A.TXT", "A:\\SRC\\B.TXT", "A:\\SRC\\R.TXT", "a:OTHER\\Z.TXT", "A:\\SRC\\.H",
       "A:\\SRC\\A.TXT", "A:\\SRC\\B.TXT", "A:\\SRC\\C.DOC", "A:\\SRC\\R.TXT", "A:\\SRC\\C.DOC"};
   EXPECT_EQ(names_of(table), expected);
+  EXPECT_EQ(gave_nothing_, std::vector<std::string>{"A:\\NOWHERE\\*.*"});
   const std::int32_t sizes[] = {10, 20, 50, 60, 5, 10, 20, 30, 50, 30};
   ASSERT_EQ(table.size(), std::size(sizes));
   for (std::size_t i = 0; i < table.size(); ++i) {
@@ -82,14 +87,58 @@ TEST_F(GatherTest, FollowsTheSpecificationsAndTheSearchOrder) {
     EXPECT_EQ(record.minute, 34);
     EXPECT_EQ(record.disk, 0);
   }
-  EXPECT_EQ(errors_, "");
+  // The empty file is left out by both specifications that find it.
+  EXPECT_EQ(errors_,
+            "dspan: left out A:\\SRC\\EMPTY.TXT: an empty file\n"
+            "dspan: no file gathered from 'A:\\NOWHERE\\*.*': it matches no file\n"
+            "dspan: left out A:\\SRC\\EMPTY.TXT: an empty file\n");
 }
 
-TEST_F(GatherTest, SpecificationsThatMatchNothingGiveNoRecord) {
+TEST_F(GatherTest, SpecificationsThatGiveNoFileAreNamedAsTyped) {
   file("SRC/EMPTY.TXT", 0);
+  file("SRC/A.TXT", 10);
   std::filesystem::create_directory(disk_ / "SRC/SUB");
-  EXPECT_TRUE(gather({"A:\\SRC\\*.*", "A:\\SRC\\*.GIF", "A:\\MISSING\\X.TXT", "Q:\\*.*"}).empty());
-  EXPECT_EQ(errors_, "");
+  const std::vector<std::string> specifications = {"A:\\SRC\\E*.*", "A:\\SRC\\*.GIF",
+                                                   "a:\\missing\\x.txt", "Q:\\*.*", "A:\\SRC\\SUB"};
+  EXPECT_TRUE(gather(specifications).empty());
+  EXPECT_EQ(gave_nothing_, specifications);
+  EXPECT_EQ(errors_,
+            "dspan: left out A:\\SRC\\EMPTY.TXT: an empty file\n"
+            "dspan: no file gathered from 'A:\\SRC\\E*.*': every file it matches is left out\n"
+            "dspan: no file gathered from 'A:\\SRC\\*.GIF': it matches no file\n"
+            "dspan: no file gathered from 'a:\\missing\\x.txt': it matches no file\n"
+            "dspan: no file gathered from 'Q:\\*.*': it matches no file\n"
+            "dspan: no file gathered from 'A:\\SRC\\SUB': it matches no file\n");
+  EXPECT_NE(message_area().find(padded("No file gathered from:", 38) + padded("Q:\\*.*", 38)),
+            std::string::npos)
+      << message_area();
+  EXPECT_EQ(nothing_gathered_report(gave_nothing_),
+            "dspan: no files for the file table: nothing gathered from 'A:\\SRC\\E*.*' "
+            "'A:\\SRC\\*.GIF' 'a:\\missing\\x.txt' 'Q:\\*.*' 'A:\\SRC\\SUB'");
+}
+
+TEST_F(GatherTest, SourcesOnTheDestinationDriveAreLeftOut) {
+  file("SRC/A.TXT", 10);
+  const test_support::ScopedEnv same_root("DSPAN_DRIVE_D", disk_.path() + "/SRC/..");
+  destination_ = "a:";
+  const std::vector<std::string> specifications = {"A:\\SRC\\*.*", "D:\\SRC\\A.TXT",
+                                                   disk_.path() + "/SRC/A.TXT"};
+  EXPECT_TRUE(gather(specifications).empty());
+  EXPECT_EQ(gave_nothing_, specifications);
+  for (const std::string& left_out : {std::string("A:\\SRC\\A.TXT"), std::string("D:\\SRC\\A.TXT"),
+                                      disk_.path() + "/SRC/A.TXT"}) {
+    EXPECT_NE(errors_.find("dspan: left out " + left_out + ": a file on the destination drive\n"),
+              std::string::npos)
+        << errors_;
+  }
+
+  // With another destination they are sources as any other.
+  destination_ = "B:";
+  for (const std::string& specification : specifications) {
+    const std::string gathered = specification.ends_with("*.*") ? "A:\\SRC\\A.TXT" : specification;
+    EXPECT_EQ(names_of(gather({specification})), std::vector<std::string>{gathered});
+    EXPECT_EQ(errors_, "");
+  }
 }
 
 TEST(GatherLeftOutTest, LeavesOutWhatTheIndexCannotList) {
@@ -112,10 +161,14 @@ TEST(GatherLeftOutTest, LeavesOutWhatTheIndexCannotList) {
       {"", "A:B.TXT", 10, true},
       {"", "BIG.DAT", 99'999'999, false},
       {"", "BIG.DAT", 100'000'000, true},
+      {"", "EMPTY.TXT", 0, true},
+      {"", "DSPAN.$$$", 10, true},
+      {"", "dspan.$$$", 10, true},
+      {"", "DSPAN.$$", 10, false},
       {dir63, "X.TXT", 10, false},
-      {dir64, "X.TXT", 10, true},
-      // The message about it is cut to what a window message holds.
-      {std::string(250, 'L'), "X.TXT", 10, true},
+      // A source path may be as long as the host allows.
+      {dir64, "X.TXT", 10, false},
+      {std::string(250, 'L') + "/" + std::string(250, 'M'), "X.TXT", 10, false},
   };
   for (const auto& c : cases) {
     pty::TempDir disk;
@@ -125,15 +178,15 @@ TEST(GatherLeftOutTest, LeavesOutWhatTheIndexCannotList) {
     const std::string host_file = host_dir + "/" + c.name;
     pty::write_file(host_file, "");
     ASSERT_EQ(::truncate(host_file.c_str(), c.size), 0);
-    const std::string specification =
-        c.directory.empty() ? "A:\\*.*" : "A:\\" + c.directory + "\\*.*";
+    std::string specification = c.directory.empty() ? "A:\\*.*" : "A:\\" + c.directory + "\\*.*";
+    std::replace(specification.begin(), specification.end(), '/', '\\');
     const std::string path = specification.substr(0, specification.size() - 3) + c.name;
 
     Window window;
     window_open(window, "T");
     ScratchFile scratch;
     testing::internal::CaptureStderr();
-    gather_files(std::vector<std::string>{specification}, scratch, window, nullptr);
+    gather_files(std::vector<std::string>{specification}, "B:", scratch, window, nullptr);
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(scratch.count(), c.left_out ? 0u : 1u) << path;
@@ -143,6 +196,7 @@ TEST(GatherLeftOutTest, LeavesOutWhatTheIndexCannotList) {
       EXPECT_NE(message_area().find(path.substr(0, 38)), std::string::npos) << path;
     } else {
       EXPECT_EQ(errors, "") << path;
+      EXPECT_EQ(message_area().find("Left out"), std::string::npos) << path;
       EXPECT_EQ(significant_name(create_table_from_scratch(scratch)[0]), path);
     }
   }

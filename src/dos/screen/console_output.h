@@ -27,6 +27,18 @@ bool console_line_open();
 /// write fails. Signal-safe.
 bool write_all(int fd, std::string_view bytes);
 
+/// A report line on standard error, control bytes made printable: written now, or kept until
+/// the end of the run when standard error is the terminal the window is drawn on, which would
+/// draw over it.
+void report_line(std::string_view text);
+
+/// The line that ends standard error at the end of the run, after the kept reports; empty for
+/// none. Each call replaces the one before.
+void set_closing_report(std::string_view text);
+
+/// Writes the kept report lines, then the closing report, on standard error, once. Signal-safe.
+void write_kept_reports();
+
 }  // namespace dos
 
 #endif  // DSPAN_DOS_SCREEN_CONSOLE_OUTPUT_H_

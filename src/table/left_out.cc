@@ -1,0 +1,30 @@
+#include "table/left_out.h"
+
+#include <string>
+
+#include "dos/screen/console_output.h"
+
+namespace {
+
+int g_left_out = 0;
+
+std::string count_line(int files) {
+  return "dspan: " + std::to_string(files) + (files == 1 ? " file" : " files") + " left out";
+}
+
+}  // namespace
+
+ComposedMessage left_out_message(std::string_view name, std::string_view reason) {
+  return ComposedMessage().words("Left out, " + std::string(reason) + ":").name(name);
+}
+
+void report_left_out(Window& window, const ComposedMessage& message, std::string_view report) {
+  show_composed(window, message);
+  dos::report_line(report);
+  ++g_left_out;
+  dos::set_closing_report(count_line(g_left_out));
+}
+
+int files_left_out() {
+  return g_left_out;
+}

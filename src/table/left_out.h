@@ -1,0 +1,19 @@
+#ifndef DSPAN_TABLE_LEFT_OUT_H_
+#define DSPAN_TABLE_LEFT_OUT_H_
+
+#include <string_view>
+
+#include "console/composed_message.h"
+#include "console/window.h"
+
+/// The window's words for a file left out: "Left out, `reason`:" over the file's name.
+ComposedMessage left_out_message(std::string_view name, std::string_view reason);
+
+/// Reports a file left out of the set: `message` in the window and `report` on standard error.
+/// Each one counts towards the line that ends standard error.
+void report_left_out(Window& window, const ComposedMessage& message, std::string_view report);
+
+/// How many files this run has left out so far.
+int files_left_out();
+
+#endif  // DSPAN_TABLE_LEFT_OUT_H_
