@@ -7,6 +7,7 @@
 #include <new>
 #include <span>
 
+#include "console/composed_message.h"
 #include "console/prompt.h"
 #include "console/text_fields.h"
 #include "dos/disk/free_space.h"
@@ -35,6 +36,13 @@ std::string not_ready_text(int drive) {
   const char letter = static_cast<char>(character);
   return padded(std::string("Drive ") + letter + ": is not ready", line_width) +
          "Press <ESCAPE> to end, or";
+}
+
+ComposedMessage waiting_file_message(int disk, const FileRecord& waiting) {
+  return ComposedMessage()
+      .words("Disk " + std::to_string(disk) + " took no file. Still waiting:")
+      .name(significant_name(waiting))
+      .words(std::to_string(waiting.size) + " bytes");
 }
 
 /// The copy buffer: all of the largest free block but 10 KB.
@@ -126,6 +134,7 @@ struct Filling {
   CopyBuffer& buffer;
   OpenRecords open;
   int current_disk = 0;
+  bool disk_took_a_file = false;  ///< since the disk in the drive was asked for
 
   void copy(std::size_t position) {
     FileRecord& record = table[position];
@@ -134,9 +143,15 @@ struct Filling {
     moved.bytes += record.size;
     record.disk = static_cast<std::int16_t>(current_disk);
     open.close(position);
+    disk_took_a_file = true;
   }
 
-  void next_disk() {
+  /// `waiting` is the largest file still to place: the one a disk that takes nothing leaves.
+  void next_disk(const FileRecord& waiting) {
+    // Without a word the user would be asked for disk after disk for a file that never fits.
+    if (current_disk != 0 && !disk_took_a_file)
+      show_composed(window, waiting_file_message(current_disk, waiting));
+    disk_took_a_file = false;
     current_disk = numbering.next_disk(current_disk);
     ask_for_set_disk(window, current_disk);
     window_message(window, "");
@@ -156,7 +171,7 @@ struct Filling {
         // Record k is tried again against what the smaller file leaves.
         copy(smaller);
       } else {
-        next_disk();
+        next_disk(record);
       }
     }
   }
