@@ -98,6 +98,8 @@ Drive& looked_up(std::size_t index) {
   if (variable != drive.variable) {
     drive = Drive{};
     drive.variable = std::string(variable);
+  } else if (drive.looked_up) {
+    return drive;  // disks are swapped only while a key is awaited
   }
   drive.looked_up = true;
   drive.root.reset();

@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 
+#include "dos/disk/drives.h"
 #include "dos/disk/media.h"
 #include "dos/disk/written_media.h"
 #include "dos/program_end.h"
@@ -169,6 +170,9 @@ void key_read(int& key, int& extended) {
     read_terminal_key(key, extended);
   else
     read_plain_key(key, extended);
+  // Disks are swapped only while a key is awaited: from here on every drive is looked up again,
+  // and its medium measured again, at its next use, and both are kept until the next wait.
+  forget_drive_mapping();
   forget_measured_media();
 }
 

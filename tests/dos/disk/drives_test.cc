@@ -35,7 +35,30 @@ TEST_F(DriveMapping, RootIsTheVariableWhenItNamesADirectory) {
   }
 }
 
-TEST_F(DriveMapping, IsReadAfreshOnEveryCall) {
+TEST_F(DriveMapping, IsKeptUntilTheNextKeyWaitForgetsIt) {
+  const std::string disk = dir_ / "disk1";
+  const std::string link = dir_ / "drive";
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((disk + "/SUB").c_str(), 0755), 0);
+  ASSERT_EQ(symlink(disk.c_str(), link.c_str()), 0);
+  test_support::ScopedEnv drive("DSPAN_DRIVE_Q", link);
+  EXPECT_EQ(dos::drive_root('Q'), link);
+  EXPECT_EQ(dos::host_path_to_change("Q:\\SUB\\X").error, 0);
+
+  // The disk taken out and a link put where its folder was: nothing is looked up again until
+  // the key wait has forgotten the mapping.
+  ASSERT_EQ(rename(disk.c_str(), (dir_ / "away").c_str()), 0);
+  EXPECT_EQ(dos::drive_root('Q'), link);
+  dos::forget_drive_mapping();
+  EXPECT_EQ(dos::drive_root('Q'), std::nullopt);
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  ASSERT_EQ(symlink((dir_ / "away").c_str(), (disk + "/SUB").c_str()), 0);
+  dos::forget_drive_mapping();
+  EXPECT_EQ(dos::drive_root('Q'), link);
+  EXPECT_EQ(dos::host_path_to_change("Q:\\SUB\\X").error, dos::error::access_denied);
+}
+
+TEST_F(DriveMapping, AnotherVariableIsAnotherDriveAtOnce) {
   pty::TempDir other;
   test_support::ScopedEnv first("DSPAN_DRIVE_Q", dir_.path());
   EXPECT_EQ(dos::drive_root('Q'), dir_.path());
