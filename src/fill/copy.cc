@@ -46,6 +46,42 @@ bool copy_is_whole(const std::string& target, std::int32_t size) {
          static_cast<std::int64_t>(found.size) == size;
 }
 
+/// How one copy of the source ended.
+enum class Outcome {
+  named,           ///< the copy is whole under its name
+  in_place,        ///< the source itself stands in the copy's place
+  not_written,     ///< the copy could not be made or written whole; nothing of it is left
+  source_changed,  ///< the source changed while it was read; nothing of the copy is left
+};
+
+Outcome copy_once(const FileRecord& record, const std::string& source, const std::string& target,
+                  std::span<std::byte> buffer) {
+  dos::SourceFile input;
+  if (!input.open(source))
+    fail_on_source("dspan: cannot open the source " + source);
+  // A target that cannot be created is written to no further; the check reports it.
+  if (!dos::target_open(target))
+    return dos::target_is_open_source(target) ? Outcome::in_place : Outcome::not_written;
+  for (const std::size_t chunk : copy_passes(record.size, buffer.size())) {
+    if (!input.read_exact(buffer.first(chunk)))
+      fail_on_source("dspan: cannot read all " + std::to_string(record.size) +
+                     " bytes of the source " + source);
+    // A short copy never takes its name.
+    if (!write_pass(buffer.first(chunk))) {
+      dos::target_discard();
+      return Outcome::not_written;
+    }
+  }
+  if (input.changed_since_open()) {
+    dos::target_discard();
+    return Outcome::source_changed;
+  }
+  // What a full disk refuses may show only when the last of the copy is flushed at the close.
+  if (dos::target_close(record.year, record.month, record.day, record.hour, record.minute) != 0)
+    return Outcome::not_written;
+  return Outcome::named;
+}
+
 }  // namespace
 
 void copy_one_file(const FileRecord& record, std::string_view destination,
@@ -54,36 +90,18 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
   show_long_text(window, source);
   const std::string target = target_path(destination, source);
 
-  dos::SourceFile input;
-  if (!input.open(source))
-    fail_on_source("dspan: cannot open the source " + source);
-  // A target that cannot be created is written to no further; the check below reports it.
-  const bool target_opened = dos::target_open(target);
-  // Only the source itself in the target's place, which is never emptied, is a copy done.
-  const bool in_place = !target_opened && dos::target_is_open_source(target);
-  bool written = target_opened;
-  for (const std::size_t chunk : copy_passes(record.size, buffer.size())) {
-    if (!written)
-      break;
-    if (!input.read_exact(buffer.first(chunk)))
-      fail_on_source("dspan: cannot read all " + std::to_string(record.size) +
-                     " bytes of the source " + source);
-    written = write_pass(buffer.first(chunk));
-  }
-  // A short copy never takes its name. What a full disk refuses may show only when the last of
-  // the copy is flushed at the close.
-  if (!written)
-    dos::target_discard();
-  else if (dos::target_close(record.year, record.month, record.day, record.hour, record.minute) !=
-           0)
-    written = false;
-  input.close();
+  // A source that changed while it was read gives a torn copy: it is copied once more, and a
+  // second change fails the copy.
+  Outcome outcome = copy_once(record, source, target, buffer);
+  if (outcome == Outcome::source_changed)
+    outcome = copy_once(record, source, target, buffer);
 
   // A target that could not be written is a failed copy, even when an older file of the same
   // size stands in its place (a write-protected disk of an earlier set).
-  if ((!written && !in_place) || !copy_is_whole(target, record.size)) {
+  const bool done = outcome == Outcome::named || outcome == Outcome::in_place;
+  if (!done || !copy_is_whole(target, record.size)) {
     // Only a copy that took its name is removed: an older file of that name is no copy of ours.
-    if (written)
+    if (outcome == Outcome::named)
       dos::delete_file(target);
     dos::console_line(source + " FAILURE! System fault assumed");
     dos::end_with_closing_message("/DSPAN: Aborted!");

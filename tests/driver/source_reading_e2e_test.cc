@@ -1,7 +1,11 @@
 // Sources are only read: whatever ends a run, a source keeps its mode, and it never changes
 // at all because it was copied.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -74,6 +78,140 @@ TEST_F(SourceReadingTest, ReadOnlySourceIsNeverChangedWhateverEndsTheRun) {
     EXPECT_EQ(after.mode, 0444u);
     EXPECT_TRUE(after == before) << "the source's inode was changed";
   }
+}
+
+/// The file at `path` as a stop finds it: which one, and how far it is written.
+struct Written {
+  ino_t inode = 0;
+  off_t size = 0;
+
+  static Written of(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? Written{info.st_ino, info.st_size} : Written{};
+  }
+  /// Whether this is another file than `before` (a number may be used again, a size never
+  /// shrinks within one copy).
+  bool is_new_since(const Written& before) const {
+    return inode != 0 && (inode != before.inode || size < before.size);
+  }
+};
+
+TEST_F(SourceReadingTest, SourceChangedDuringItsCopyIsCopiedAgainOnce) {
+  if (const std::string why = traced::unavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  struct Case {
+    std::string_view what;
+    int changed_copies;  ///< how many of the copies see the source change under them
+  };
+  const Case cases[] = {{"changed during the first copy", 1},
+                        {"changed again during the second", 2}};
+  constexpr std::size_t size = 1024 * 1024;
+  const std::string copy = on_disk(1, "BIG.DAT");
+  const std::string unfinished = on_disk(1, dos::unfinished_file_name);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : pty::list_dir(disks_.disk(1)))
+      ::unlink(on_disk(1, name).c_str());
+    add("BIG.DAT", size);
+    traced::SteppedRun run(disks_, sources_.path(), {copy, unfinished}, {"N", "A:", "C:\\*.*"},
+                           "\r");
+    // Each stop is at a write of the copy, with half of it written or less; a new copy shows as
+    // a new unfinished file.
+    int changes = 0;
+    Written last;
+    while (changes < c.changed_copies && run.next_stop()) {
+      const Written now = Written::of(unfinished);
+      if (now.is_new_since(last)) {
+        // Bytes already copied rewritten in place, within the same minute as the gathered date.
+        ++changes;
+        pty::write_sized_file(source("BIG.DAT") + ".new", 4096, 10 + changes);
+        const std::string bytes = pty::read_file(source("BIG.DAT") + ".new");
+        const int fd = ::open(source("BIG.DAT").c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), 4096);
+        ::close(fd);
+        ::unlink((source("BIG.DAT") + ".new").c_str());
+        pty::set_mtime(source("BIG.DAT"), {1992, 8, 27, 9, 5, 33 + 10 * changes});
+      }
+      last = now;
+      run.resume();
+    }
+    ASSERT_EQ(changes, c.changed_copies) << "the copy was never caught in the middle";
+    const pty::PlainRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    if (c.changed_copies == 1) {
+      EXPECT_TRUE(ended.out.ends_with("/DSPAN: $End\r\n")) << ended.out;
+      EXPECT_TRUE(pty::read_file(copy) == pty::read_file(source("BIG.DAT"))) << "the copy is torn";
+      EXPECT_EQ(pty::list_dir(disks_.disk(1)), (Names{"BIG.DAT", "DSPAN.$$$"}));
+    } else {
+      EXPECT_NE(ended.out.find("C:\\BIG.DAT FAILURE! System fault assumed\r\n"), std::string::npos)
+          << ended.out;
+      EXPECT_TRUE(ended.out.ends_with("/DSPAN: Aborted!\r\n")) << ended.out;
+      EXPECT_EQ(pty::list_dir(disks_.disk(1)), Names{});
+    }
+  }
+}
+
+TEST_F(SourceReadingTest, SourceReplacedByAFifoOrDeviceFailsItsCopyWithoutWaiting) {
+  struct Case {
+    std::string_view what;
+    mode_t kind;
+    dev_t device;
+  };
+  // A FIFO nobody writes to would hold a blocking open for ever; /dev/zero would give a copy of
+  // endless zeros.
+  const Case cases[] = {{"a FIFO", S_IFIFO, 0},
+                        {"a device like /dev/zero", S_IFCHR, makedev(1, 5)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    disks_.insert(1);
+    for (const std::string& name : pty::list_dir(disks_.disk(1)))
+      ::unlink(on_disk(1, name).c_str());
+    ::unlink(source("BIG.DAT").c_str());
+    add("BIG.DAT", 4096);
+    set_run::SetRun& run = start("N", {"C:\\*.*"});
+    ASSERT_TRUE(run.wait_for_key());
+    ASSERT_EQ(run.disk_asked(), 1);
+    ASSERT_EQ(::unlink(source("BIG.DAT").c_str()), 0);
+    if (::mknod(source("BIG.DAT").c_str(), c.kind | 0644, c.device) != 0) {
+      run.session().signal(SIGKILL);
+      GTEST_SKIP() << "cannot make " << c.what << " here";
+    }
+    run.insert_and_press(1);
+
+    EXPECT_EQ(run.session().wait_exit(), 1) << run.session().screen_text();
+    EXPECT_NE(run.session().output().find("cannot open the source C:\\BIG.DAT"), std::string::npos)
+        << run.session().output();
+    EXPECT_EQ(pty::list_dir(disks_.disk(1)), Names{});
+    struct stat info {};
+    ASSERT_EQ(::lstat(source("BIG.DAT").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IFMT, c.kind);
+    ::unlink(source("BIG.DAT").c_str());
+  }
+}
+
+TEST_F(SourceReadingTest, FifoAtACopysNameIsNeverOpenedForWriting) {
+  // Were the name opened for writing, the reader would see a writer come and go.
+  add("A.TXT", 3000);
+  ASSERT_EQ(::mkfifo(on_disk(1, "A.TXT").c_str(), 0644), 0);
+  const int reader = ::open(on_disk(1, "A.TXT").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+
+  const pty::PlainRun run =
+      set_run::run_plain(disks_, sources_.path(), {"N", "A:", "C:\\*.*"}, "", "\r");
+  struct pollfd watch {
+    reader, POLLIN, 0
+  };
+  EXPECT_EQ(::poll(&watch, 1, 0), 0) << "a writer opened the FIFO";
+  ::close(reader);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("C:\\A.TXT FAILURE! System fault assumed\r\n"), std::string::npos)
+      << run.out;
+  EXPECT_TRUE(run.out.ends_with("/DSPAN: Aborted!\r\n")) << run.out;
+  struct stat info {};
+  ASSERT_EQ(::lstat(on_disk(1, "A.TXT").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_EQ(pty::list_dir(disks_.disk(1)), Names{"A.TXT"});
 }
 
 }  // namespace

@@ -4,15 +4,23 @@
 // Runs of the real dspan under strace: killed at an exact write, or with the calls it made on
 // chosen files written to a log.
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "driver/set_run.h"
 #include "pty/pty_session.h"
+#include "pty/temp_tree.h"
 
 namespace traced {
 
@@ -50,6 +58,91 @@ inline std::vector<std::string> kill_at_write(int nth, const std::vector<std::st
   args.push_back("inject=write:signal=SIGKILL:when=" + std::to_string(nth));
   return args;
 }
+
+/// A run stopped by SIGSTOP at every write to any of `paths` from the second on, so that the
+/// test can change what it likes while the program stands still, and then let it go on.
+class SteppedRun {
+ public:
+  SteppedRun(const pty::DiskSet& disks, const std::string& sources,
+             const std::vector<std::string>& paths, std::vector<std::string> args, std::string keys)
+      : log_(dir_ / "trace.log") {
+    pty::write_file(log_, "");
+    std::vector<std::string> strace_args = {"-f", "-o", log_, "-e", "trace=write"};
+    for (const std::string& path : paths) {
+      strace_args.push_back("-P");
+      strace_args.push_back(path);
+    }
+    strace_args.push_back("-e");
+    strace_args.push_back("inject=write:signal=SIGSTOP:when=2+1");
+    runner_ = std::thread([this, &disks, sources, strace_args, args, keys] {
+      result_ = run(disks, sources, strace_args, args, keys);
+      ended_ = true;
+    });
+  }
+  ~SteppedRun() {
+    // A test that stops early must not leave the program stopped for ever.
+    while (!ended_) {
+      if (const pid_t pid = traced_pid(); pid > 0)
+        ::kill(pid, SIGKILL);
+      std::this_thread::yield();
+    }
+    if (runner_.joinable())
+      runner_.join();
+  }
+  SteppedRun(const SteppedRun&) = delete;
+  SteppedRun& operator=(const SteppedRun&) = delete;
+
+  /// Waits until the program stands at its next stop; false when it ended first.
+  bool next_stop() {
+    // A guard against a program that neither stops nor ends, not a measure of its speed.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      const std::string log = pty::read_file(log_);
+      std::size_t stops = 0;
+      for (std::size_t at = log.find(stopped); at != std::string::npos;
+           at = log.find(stopped, at + 1))
+        ++stops;
+      if (stops > stops_seen_) {
+        stops_seen_ = stops;
+        return true;
+      }
+      if (ended_ || std::chrono::steady_clock::now() > give_up)
+        return false;
+      std::this_thread::yield();
+    }
+  }
+
+  /// Lets the stopped program go on.
+  void resume() {
+    if (const pid_t pid = traced_pid(); pid > 0)
+      ::kill(pid, SIGCONT);
+  }
+
+  /// Lets the program go on through every later stop to its end.
+  pty::PlainRun finish() {
+    while (next_stop())
+      resume();
+    runner_.join();
+    ended_ = true;
+    return result_;
+  }
+
+ private:
+  static constexpr std::string_view stopped = "--- stopped by SIGSTOP ---";
+
+  /// The program's process id, the first field of every line of the log; 0 before it is known.
+  pid_t traced_pid() const {
+    const std::string log = pty::read_file(log_);
+    return log.empty() ? 0 : static_cast<pid_t>(std::atol(log.c_str()));
+  }
+
+  pty::TempDir dir_;
+  std::string log_;
+  std::atomic<bool> ended_ = false;
+  std::size_t stops_seen_ = 0;
+  pty::PlainRun result_;
+  std::thread runner_;
+};
 
 }  // namespace traced
 

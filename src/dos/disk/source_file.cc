@@ -25,6 +25,28 @@ struct OpenSource {
 
 OpenSource open_source;
 
+/// Opens the regular file at `host_path` for reading, or refuses it (errno set). A FIFO or a
+/// device found in a source's place is not opened when it is seen beforehand, and the open
+/// itself never waits, so that nothing can hold the run up; `info` describes what was opened.
+OwnedFd open_regular_file(const std::string& host_path, struct stat& info) {
+  if (stat(host_path.c_str(), &info) != 0) {
+    return OwnedFd();
+  }
+  if (S_ISREG(info.st_mode)) {
+    OwnedFd fd(::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    // Looked at again: the name may have been given to something else in between.
+    if (fd.valid() && fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
+      fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (!fd.valid()) {
+      return fd;
+    }
+  }
+  errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+  return OwnedFd();
+}
+
 }  // namespace
 
 bool is_open_source(std::uint64_t device, std::uint64_t inode) {
@@ -41,13 +63,26 @@ bool SourceFile::open(std::string_view path) {
   if (!host) {
     return false;
   }
-  fd_ = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
   struct stat info {};
-  if (fd_ >= 0 && fstat(fd_, &info) == 0) {
-    open_source = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                   fd_};
+  fd_ = open_regular_file(*host, info).release();
+  if (fd_ < 0) {
+    return false;
   }
-  return fd_ >= 0;
+  opened_size_ = static_cast<std::uint64_t>(info.st_size);
+  opened_seconds_ = info.st_mtim.tv_sec;
+  opened_nanoseconds_ = info.st_mtim.tv_nsec;
+  open_source = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+                 fd_};
+  return true;
+}
+
+bool SourceFile::changed_since_open() const {
+  struct stat now {};
+  if (fd_ < 0 || fstat(fd_, &now) != 0) {
+    return true;
+  }
+  return static_cast<std::uint64_t>(now.st_size) != opened_size_ ||
+         now.st_mtim.tv_sec != opened_seconds_ || now.st_mtim.tv_nsec != opened_nanoseconds_;
 }
 
 bool SourceFile::read_exact(std::span<std::byte> into) {
@@ -81,7 +116,8 @@ int read_whole_file(std::string_view path, std::string& content) {
   if (!host) {
     return error::invalid_drive;
   }
-  OwnedFd fd(::open(host->c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat info {};
+  const OwnedFd fd = open_regular_file(*host, info);
   if (!fd.valid()) {
     return dos_error_of(errno, *host);
   }

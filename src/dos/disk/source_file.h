@@ -17,14 +17,22 @@ class SourceFile {
   SourceFile& operator=(const SourceFile&) = delete;
   ~SourceFile();
 
-  /// false when the file cannot be opened for reading.
+  /// false when the file cannot be opened for reading or is no regular file (a FIFO or a
+  /// device put in its place, which never holds the open up).
   bool open(std::string_view path);
   /// Reads exactly `into.size()` bytes; false on an error or an early end.
   bool read_exact(std::span<std::byte> into);
+  /// Whether the file's size or modification time is no longer what it was at the open: what
+  /// was read of it may be torn.
+  bool changed_since_open() const;
   void close();
 
  private:
   int fd_ = -1;
+  // What the file was at the open.
+  std::uint64_t opened_size_ = 0;
+  std::int64_t opened_seconds_ = 0;
+  std::int64_t opened_nanoseconds_ = 0;
 };
 
 /// Reads a whole file into `content`; 0, or a DOS error code.

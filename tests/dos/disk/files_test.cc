@@ -150,6 +150,42 @@ TEST_F(FileServices, SourceFileReadsExactCounts) {
   EXPECT_FALSE(source.open("F:\\missing.bin"));
 }
 
+TEST_F(FileServices, SourceFileTellsAChangeWhileItIsOpen) {
+  struct Change {
+    const char* what;
+    void (*make)(const std::string& path);
+  };
+  const Change changes[] = {
+      {"bytes rewritten", [](const std::string& path) { pty::write_file(path, "01234567xx"); }},
+      {"grown", [](const std::string& path) { pty::write_file(path, "0123456789+"); }},
+      {"touched",
+       [](const std::string& path) {
+         pty::set_mtime(path, {1992, 8, 27, 9, 5, 40});
+       }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    pty::write_file(dir_ / "src.bin", "0123456789");
+    pty::set_mtime(dir_ / "src.bin", {1992, 8, 27, 9, 5, 33});
+    dos::SourceFile source;
+    ASSERT_TRUE(source.open("F:\\src.bin"));
+    std::array<std::byte, 10> all{};
+    ASSERT_TRUE(source.read_exact(all));
+    EXPECT_FALSE(source.changed_since_open());
+    change.make(dir_ / "src.bin");
+    EXPECT_TRUE(source.changed_since_open());
+  }
+}
+
+TEST_F(FileServices, SourceFileRefusesAFifoWithoutWaiting) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo.bin").c_str(), 0644), 0);
+  dos::SourceFile source;
+  EXPECT_FALSE(source.open("F:\\fifo.bin"));
+  std::string content = "stale";
+  EXPECT_NE(dos::read_whole_file("F:\\fifo.bin", content), 0);
+  EXPECT_EQ(content, "stale");
+}
+
 TEST_F(FileServices, ReadWholeFileGivesEveryByte) {
   std::string content(100000, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) {
