@@ -25,10 +25,6 @@
 #include "table/file_table.h"
 #include "table/gather.h"
 
-/// The real copier, built under this name for the harness (see CMakeLists.txt).
-void timed_copy_one_file(const FileRecord& record, std::string_view destination,
-                         std::span<std::byte> buffer, Window& window);
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -48,15 +44,16 @@ double timed(Work work) {
   return seconds_since(start);
 }
 
-}  // namespace
-
-void copy_one_file(const FileRecord& record, std::string_view destination,
-                   std::span<std::byte> buffer, Window& window) {
+/// The real copier, timed.
+void timed_copy_one_file(const FileRecord& record, std::string_view destination,
+                         std::span<std::byte> buffer, Window& window) {
   const Clock::time_point start = Clock::now();
-  timed_copy_one_file(record, destination, buffer, window);
+  copy_one_file(record, destination, buffer, window);
   copying_seconds += seconds_since(start);
   ++copies;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -79,8 +76,8 @@ int main(int argc, char** argv) {
 
     DiskNumbering numbering;
     MoveCounters moved;
-    const double filling =
-        timed([&] { assign_and_copy(table, "A:", 1, numbering, moved, window); });
+    const double filling = timed(
+        [&] { assign_and_copy(table, "A:", 1, numbering, moved, window, timed_copy_one_file); });
     const double disk_sort = timed([&] { sort_by_disk(table); });
     const double decisions = filling - copying_seconds;
 

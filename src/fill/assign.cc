@@ -132,13 +132,14 @@ struct Filling {
   MoveCounters& moved;
   Window& window;
   CopyBuffer& buffer;
+  FileCopier copy_file;
   OpenRecords open;
   int current_disk = 0;
   bool disk_took_a_file = false;  ///< since the disk in the drive was asked for
 
   void copy(std::size_t position) {
     FileRecord& record = table[position];
-    copy_one_file(record, destination, std::span(buffer.bytes.get(), buffer.size), window);
+    copy_file(record, destination, std::span(buffer.bytes.get(), buffer.size), window);
     moved.files += 1;
     moved.bytes += record.size;
     record.disk = static_cast<std::int16_t>(current_disk);
@@ -196,12 +197,14 @@ std::uint32_t measure_free_space(int drive, int current_disk, Window& window) {
 }
 
 int assign_and_copy(FileTable& table, const std::string& destination, int drive,
-                    DiskNumbering& numbering, MoveCounters& moved, Window& window) {
+                    DiskNumbering& numbering, MoveCounters& moved, Window& window,
+                    FileCopier copy_file) {
   drop_duplicates(table);
   sort_by_size(table);
   CopyBuffer buffer = allocate_copy_buffer();
   show_opening_messages(table, window);
-  Filling filling{table, destination, drive, numbering, moved, window, buffer, OpenRecords(table)};
+  Filling filling{table,  destination, drive,     numbering,         moved,
+                  window, buffer,      copy_file, OpenRecords(table)};
   filling.run();
   return filling.current_disk;
 }

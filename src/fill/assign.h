@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/window.h"
+#include "fill/copy.h"
 #include "fill/disk_numbering.h"
 #include "table/file_table.h"
 
@@ -21,8 +22,9 @@ struct MoveCounters {
 std::uint32_t measure_free_space(int drive, int current_disk, Window& window);
 
 /// Drops duplicates, orders by size, sizes the copy buffer and fills disk after disk, copying
-/// each file. Returns the current disk (0 when no disk was asked for).
+/// each file with `copy_file`. Returns the current disk (0 when no disk was asked for).
 int assign_and_copy(FileTable& table, const std::string& destination, int drive,
-                    DiskNumbering& numbering, MoveCounters& moved, Window& window);
+                    DiskNumbering& numbering, MoveCounters& moved, Window& window,
+                    FileCopier copy_file = copy_one_file);
 
 #endif  // DSPAN_FILL_ASSIGN_H_

@@ -16,4 +16,9 @@ inline constexpr std::size_t copy_piece_size = 30720;
 void copy_one_file(const FileRecord& record, std::string_view destination,
                    std::span<std::byte> buffer, Window& window);
 
+/// What copies one file as copy_one_file does; the filling loop is handed one, so that a
+/// benchmark can time each copy.
+using FileCopier = void (*)(const FileRecord& record, std::string_view destination,
+                            std::span<std::byte> buffer, Window& window);
+
 #endif  // DSPAN_FILL_COPY_H_

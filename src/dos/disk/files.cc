@@ -1,14 +1,11 @@
 #include "dos/disk/files.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 
+#include "dos/disk/disk_interface.h"
 #include "dos/disk/drives.h"
 #include "dos/disk/find.h"
 #include "dos/disk/host_files.h"
@@ -53,36 +50,6 @@ Resolved examine(Resolved resolved, bool follow_link) {
   return resolved;
 }
 
-/// Renames without ever replacing `to`; errno is set on failure.
-bool rename_no_replace(const std::string& from, const std::string& to) {
-#if defined(RENAME_NOREPLACE)
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-    return true;
-  }
-#elif defined(SYS_renameat2)
-  constexpr unsigned int no_replace = 1;
-  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), no_replace) == 0) {
-    return true;
-  }
-#else
-  errno = ENOSYS;
-#endif
-  if (errno != EINVAL && errno != ENOSYS) {
-    return false;
-  }
-  // Filesystems without the flag: a hard link fails on an existing name just as well.
-  if (link(from.c_str(), to.c_str()) != 0) {
-    return false;
-  }
-  if (unlink(from.c_str()) != 0) {
-    const int failure = errno;
-    unlink(to.c_str());
-    errno = failure;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 int get_attributes(std::string_view path, std::uint16_t& attributes) {
@@ -120,7 +87,7 @@ int delete_file(std::string_view path) {
   if (S_ISDIR(mode) || (S_ISREG(mode) && (mode & S_IWUSR) == 0)) {
     return error::access_denied;
   }
-  if (unlink(file.host.c_str()) != 0) {
+  if (disk_interface().remove(file.host) != 0) {
     return dos_error_of(errno, file.host);
   }
   if (S_ISREG(mode)) {
@@ -143,7 +110,7 @@ int rename_file(std::string_view old_path, std::string_view new_path) {
   if (lstat(from.host.c_str(), &info) != 0) {
     return dos_error_of(errno, from.host);
   }
-  if (!rename_no_replace(from.host, to.host)) {
+  if (disk_interface().rename(from.host, to.host) != 0) {
     return dos_error_of(errno, to.host);
   }
   if (S_ISREG(info.st_mode)) {

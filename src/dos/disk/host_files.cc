@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "dos/disk/disk_interface.h"
 #include "dos/disk/find.h"
 
 namespace dos {
@@ -31,8 +32,7 @@ bool OwnedFd::close() {
   if (fd_ < 0) {
     return true;
   }
-  // Linux releases the descriptor even when close reports EINTR, so it is never retried.
-  const int result = ::close(fd_);
+  const int result = disk_interface().close(fd_);
   fd_ = -1;
   return result == 0;
 }
@@ -91,7 +91,8 @@ std::uint8_t attribute_of_entry(unsigned mode, std::string_view name) {
 std::size_t write_fully(int fd, std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t result = ::write(fd, bytes.data() + written, bytes.size() - written);
+    const ssize_t result =
+        disk_interface().write(fd, bytes.data() + written, bytes.size() - written);
     if (result < 0 && errno == EINTR) {
       continue;
     }

@@ -1,10 +1,9 @@
 #include "dos/disk/media.h"
 
-#include <sys/statvfs.h>
-
 #include <algorithm>
 #include <array>
 
+#include "dos/disk/disk_interface.h"
 #include "dos/disk/drives.h"
 #include "dos/disk/media_settings.h"
 #include "dos/disk/medium_walk.h"
@@ -38,11 +37,8 @@ std::optional<std::uint64_t> measure_used(const std::string& root) {
 }
 
 std::uint64_t host_free_bytes(const std::string& path) {
-  struct statvfs info {};
-  if (statvfs(path.c_str(), &info) != 0) {
-    return 0;
-  }
-  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+  // A filesystem that cannot say has no room to offer.
+  return disk_interface().free_bytes(path).value_or(0);
 }
 
 std::size_t index_of(char letter) {

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "dos/disk/disk_interface.h"
 #include "dos/disk/drives.h"
 #include "dos/disk/find.h"
 #include "dos/disk/host_files.h"
@@ -33,7 +34,7 @@ OwnedFd open_regular_file(const std::string& host_path, struct stat& info) {
     return OwnedFd();
   }
   if (S_ISREG(info.st_mode)) {
-    OwnedFd fd(::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    OwnedFd fd(disk_interface().open(host_path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     // Looked at again: the name may have been given to something else in between.
     if (fd.valid() && fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
       fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
@@ -91,7 +92,7 @@ bool SourceFile::read_exact(std::span<std::byte> into) {
   }
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t result = ::read(fd_, into.data() + done, into.size() - done);
+    const ssize_t result = disk_interface().read(fd_, into.data() + done, into.size() - done);
     if (result < 0 && errno == EINTR) {
       continue;
     }
@@ -124,7 +125,7 @@ int read_whole_file(std::string_view path, std::string& content) {
   std::string read;
   std::array<char, 16384> chunk{};
   for (;;) {
-    const ssize_t result = ::read(fd.get(), chunk.data(), chunk.size());
+    const ssize_t result = disk_interface().read(fd.get(), chunk.data(), chunk.size());
     if (result < 0 && errno == EINTR) {
       continue;
     }

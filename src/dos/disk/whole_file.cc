@@ -2,11 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <utility>
 
+#include "dos/disk/disk_interface.h"
 #include "dos/disk/files.h"
 #include "dos/disk/media.h"
 #include "dos/disk/written_media.h"
@@ -39,7 +39,7 @@ bool remove_leftover(const std::string& unfinished) {
   struct stat left {};
   if (lstat(unfinished.c_str(), &left) != 0)
     return errno == ENOENT;
-  if (unlink(unfinished.c_str()) != 0)
+  if (disk_interface().remove(unfinished) != 0)
     return false;
   if (S_ISREG(left.st_mode))
     note_file_resized(unfinished, static_cast<std::uint64_t>(left.st_size), 0);
@@ -93,7 +93,8 @@ bool WholeFile::create(const std::string& host_path) {
   // Noted before the file exists, so an interruption never leaves it behind.
   note_target_being_written(unfinished);
   // O_EXCL: a file is made here, nothing already there is ever opened.
-  OwnedFd fd(open(unfinished.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  OwnedFd fd(disk_interface().open(unfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                   0666));
   if (!fd.valid()) {
     note_target_being_written("");
     return false;
@@ -111,7 +112,7 @@ bool WholeFile::finish() {
   struct stat held {};
   const bool older = lstat(path_.c_str(), &held) == 0;
   if (!fd_.close() || (older && !may_replace(held.st_mode)) ||
-      rename(unfinished_.c_str(), path_.c_str()) != 0) {
+      disk_interface().rename_replacing(unfinished_, path_) != 0) {
     discard();
     return false;
   }
@@ -128,7 +129,7 @@ void WholeFile::discard() {
   if (unfinished_.empty())
     return;
   fd_.close();
-  unlink(unfinished_.c_str());
+  disk_interface().remove(unfinished_);
   note_target_being_written("");
   path_.clear();
   unfinished_.clear();

@@ -1,0 +1,99 @@
+#include "dos/disk/disk_interface.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace dos {
+
+namespace {
+
+RealDiskInterface real_disk;
+DiskInterface* in_use = &real_disk;
+
+}  // namespace
+
+int RealDiskInterface::open(const std::string& host_path, int flags, mode_t mode) {
+  return ::open(host_path.c_str(), flags, mode);
+}
+
+ssize_t RealDiskInterface::read(int fd, void* into, std::size_t size) {
+  return ::read(fd, into, size);
+}
+
+ssize_t RealDiskInterface::write(int fd, const void* bytes, std::size_t size) {
+  return ::write(fd, bytes, size);
+}
+
+int RealDiskInterface::close(int fd) {
+  // Linux releases the descriptor even when close reports EINTR, so it is never retried.
+  return ::close(fd);
+}
+
+int RealDiskInterface::rename(const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE)
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return 0;
+  }
+#elif defined(SYS_renameat2)
+  constexpr unsigned int no_replace = 1;
+  if (syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), no_replace) == 0) {
+    return 0;
+  }
+#else
+  errno = ENOSYS;
+#endif
+  if (errno != EINVAL && errno != ENOSYS) {
+    return -1;
+  }
+  // Filesystems without the flag: a hard link fails on an existing name just as well.
+  if (link(from.c_str(), to.c_str()) != 0) {
+    return -1;
+  }
+  if (unlink(from.c_str()) != 0) {
+    const int failure = errno;
+    unlink(to.c_str());
+    errno = failure;
+    return -1;
+  }
+  return 0;
+}
+
+int RealDiskInterface::rename_replacing(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str());
+}
+
+int RealDiskInterface::remove(const std::string& host_path) {
+  return unlink(host_path.c_str());
+}
+
+int RealDiskInterface::make_directory(const std::string& host_path, mode_t mode) {
+  return mkdir(host_path.c_str(), mode);
+}
+
+std::optional<std::uint64_t> RealDiskInterface::free_bytes(const std::string& host_path) {
+  struct statvfs info {};
+  if (statvfs(host_path.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+DiskInterface& disk_interface() {
+  return *in_use;
+}
+
+DiskInterfaceReplacement::DiskInterfaceReplacement(DiskInterface& replacement) : previous_(in_use) {
+  in_use = &replacement;
+}
+
+DiskInterfaceReplacement::~DiskInterfaceReplacement() {
+  in_use = previous_;
+}
+
+}  // namespace dos

@@ -1,0 +1,133 @@
+#include "dos/disk/fault_injecting_disk.h"
+
+#include <cerrno>
+
+namespace disk_test {
+
+namespace {
+
+bool on_path(const std::vector<std::string>& paths, std::string_view part) {
+  for (const std::string& path : paths) {
+    if (path.find(part) != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FaultInjectingDisk::FaultInjectingDisk() : in_use_(*this) {}
+
+void FaultInjectingDisk::fail(Call call, int nth, int error, std::string_view path_part) {
+  faults_.push_back(Fault{call, nth, error, std::string(path_part)});
+}
+
+int FaultInjectingDisk::count(Call call, std::string_view path_part) const {
+  int made = 0;
+  for (const auto& [kind, paths] : calls_) {
+    if (kind == call && on_path(paths, path_part))
+      ++made;
+  }
+  return made;
+}
+
+int FaultInjectingDisk::meet(Call call, const std::vector<std::string>& paths) {
+  calls_.emplace_back(call, paths);
+  int error = 0;
+  for (Fault& fault : faults_) {
+    if (fault.call != call || !on_path(paths, fault.path_part))
+      continue;
+    if (++fault.seen == fault.nth && error == 0) {
+      error = fault.error;
+      ++given_;
+    }
+  }
+  return error;
+}
+
+std::vector<std::string> FaultInjectingDisk::paths_of(int fd) const {
+  const auto found = open_files_.find(fd);
+  if (found == open_files_.end())
+    return {""};
+  return {found->second};
+}
+
+int FaultInjectingDisk::open(const std::string& host_path, int flags, mode_t mode) {
+  if (const int error = meet(Call::open, {host_path}); error != 0) {
+    errno = error;
+    return -1;
+  }
+  const int fd = real_.open(host_path, flags, mode);
+  if (fd >= 0)
+    open_files_[fd] = host_path;
+  return fd;
+}
+
+ssize_t FaultInjectingDisk::read(int fd, void* into, std::size_t size) {
+  if (const int error = meet(Call::read, paths_of(fd)); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return real_.read(fd, into, size);
+}
+
+ssize_t FaultInjectingDisk::write(int fd, const void* bytes, std::size_t size) {
+  if (const int error = meet(Call::write, paths_of(fd)); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return real_.write(fd, bytes, size);
+}
+
+int FaultInjectingDisk::close(int fd) {
+  const int error = meet(Call::close, paths_of(fd));
+  open_files_.erase(fd);
+  const int result = real_.close(fd);
+  if (error != 0) {
+    errno = error;
+    return -1;
+  }
+  return result;
+}
+
+int FaultInjectingDisk::rename(const std::string& from, const std::string& to) {
+  if (const int error = meet(Call::rename, {from, to}); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return real_.rename(from, to);
+}
+
+int FaultInjectingDisk::rename_replacing(const std::string& from, const std::string& to) {
+  if (const int error = meet(Call::rename, {from, to}); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return real_.rename_replacing(from, to);
+}
+
+int FaultInjectingDisk::remove(const std::string& host_path) {
+  if (const int error = meet(Call::remove, {host_path}); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return real_.remove(host_path);
+}
+
+int FaultInjectingDisk::make_directory(const std::string& host_path, mode_t mode) {
+  if (const int error = meet(Call::make_directory, {host_path}); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return real_.make_directory(host_path, mode);
+}
+
+std::optional<std::uint64_t> FaultInjectingDisk::free_bytes(const std::string& host_path) {
+  if (const int error = meet(Call::free_space, {host_path}); error != 0) {
+    errno = error;
+    return std::nullopt;
+  }
+  return real_.free_bytes(host_path);
+}
+
+}  // namespace disk_test

@@ -1,0 +1,69 @@
+#ifndef DSPAN_TESTS_DOS_DISK_FAULT_INJECTING_DISK_H_
+#define DSPAN_TESTS_DOS_DISK_FAULT_INJECTING_DISK_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/disk/disk_interface.h"
+
+namespace disk_test {
+
+/// The calls of the disk interface a fault can be put on.
+enum class Call { open, read, write, close, rename, remove, make_directory, free_space };
+
+/// The real filesystem with chosen calls made to fail: while it lives it is the disk interface
+/// in use, every call it does not fail goes through to the host, and it counts them all.
+class FaultInjectingDisk : public dos::DiskInterface {
+ public:
+  FaultInjectingDisk();
+
+  /// Makes the `nth` call (1 for the next) of kind `call` on a path containing `path_part`
+  /// fail with `error`. A write or close is on the path its descriptor was opened with; a
+  /// rename, replacing or not, on both of its paths. A failed close still releases the descriptor.
+  void fail(Call call, int nth, int error, std::string_view path_part = "");
+
+  /// The calls of kind `call` made so far on a path containing `path_part`, failed ones too.
+  int count(Call call, std::string_view path_part = "") const;
+
+  /// How many of the faults asked for have been given.
+  int faults_given() const { return given_; }
+
+  int open(const std::string& host_path, int flags, mode_t mode) override;
+  ssize_t read(int fd, void* into, std::size_t size) override;
+  ssize_t write(int fd, const void* bytes, std::size_t size) override;
+  int close(int fd) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int rename_replacing(const std::string& from, const std::string& to) override;
+  int remove(const std::string& host_path) override;
+  int make_directory(const std::string& host_path, mode_t mode) override;
+  std::optional<std::uint64_t> free_bytes(const std::string& host_path) override;
+
+ private:
+  struct Fault {
+    Call call;
+    int nth;
+    int error;
+    std::string path_part;
+    int seen = 0;
+  };
+
+  /// Counts a call on `paths`; the error of a fault it meets, or 0 when it goes through.
+  int meet(Call call, const std::vector<std::string>& paths);
+  std::vector<std::string> paths_of(int fd) const;
+
+  dos::RealDiskInterface real_;
+  dos::DiskInterfaceReplacement in_use_;
+  std::vector<Fault> faults_;
+  std::vector<std::pair<Call, std::vector<std::string>>> calls_;
+  std::map<int, std::string> open_files_;
+  int given_ = 0;
+};
+
+}  // namespace disk_test
+
+#endif  // DSPAN_TESTS_DOS_DISK_FAULT_INJECTING_DISK_H_
