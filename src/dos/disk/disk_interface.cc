@@ -13,8 +13,12 @@ namespace dos {
 
 namespace {
 
-RealDiskInterface real_disk;
-DiskInterface* in_use = &real_disk;
+/// The interface in use. The real one is never destroyed: descriptors held in statics are
+/// closed through it at the very end of the process.
+DiskInterface*& current_interface() {
+  static DiskInterface* current = new RealDiskInterface;
+  return current;
+}
 
 }  // namespace
 
@@ -85,15 +89,16 @@ std::optional<std::uint64_t> RealDiskInterface::free_bytes(const std::string& ho
 }
 
 DiskInterface& disk_interface() {
-  return *in_use;
+  return *current_interface();
 }
 
-DiskInterfaceReplacement::DiskInterfaceReplacement(DiskInterface& replacement) : previous_(in_use) {
-  in_use = &replacement;
+DiskInterfaceReplacement::DiskInterfaceReplacement(DiskInterface& replacement)
+    : previous_(current_interface()) {
+  current_interface() = &replacement;
 }
 
 DiskInterfaceReplacement::~DiskInterfaceReplacement() {
-  in_use = previous_;
+  current_interface() = previous_;
 }
 
 }  // namespace dos
