@@ -15,6 +15,7 @@
 #include "driver/disk_order.h"
 #include "driver/session_messages.h"
 #include "fill/assign.h"
+#include "fill/destination_directory.h"
 #include "fill/disk_numbering.h"
 #include "table/file_table.h"
 #include "table/gather.h"
@@ -56,22 +57,25 @@ OldIndex open_old_set(SessionState& state) {
 
 /// Puts the right disk in the drive for the index: the set's highest disk, or the next one when
 /// the index does not fit beside the files there.
-void place_index(const FileTable& table, int current_disk, int drive, Window& window) {
+void place_index(const FileTable& table, int current_disk, const SessionState& state,
+                 Window& window) {
   if (table.back().disk > current_disk) {
     current_disk = table.back().disk;
     ask_for_set_disk(window, current_disk);
   }
+  make_destination_directory(state.destination, window);
   // Dropped entries count here too: the room asked for is one line per record.
   const std::uint64_t index_bytes = std::uint64_t{table.size()} * index_line_bytes;
-  if (index_bytes > measure_free_space(drive, current_disk, window)) {
+  if (index_bytes > measure_free_space(state.drive, current_disk, window)) {
     ++current_disk;
     ask_for_set_disk(window, current_disk);
+    make_destination_directory(state.destination, window);
   }
 }
 
 [[noreturn]] void end_session(SessionState& state, FileTable& table, int current_disk) {
   sort_by_disk(table);
-  place_index(table, current_disk, state.drive, state.window);
+  place_index(table, current_disk, state, state.window);
   const IndexTotals totals = write_index(state.destination, table);
   window_message(state.window, "");
   window_message(state.window, closing_summary(state.moved, totals, table.back().disk));

@@ -14,6 +14,7 @@
 #include "dos/memory.h"
 #include "dos/program_end.h"
 #include "fill/copy.h"
+#include "fill/destination_directory.h"
 #include "fill/disk_numbering.h"
 #include "fill/table_order.h"
 
@@ -136,6 +137,7 @@ struct Filling {
   OpenRecords open;
   int current_disk = 0;
   bool disk_took_a_file = false;  ///< since the disk in the drive was asked for
+  bool directory_made = false;    ///< the destination's directory, on the disk in the drive
 
   void copy(std::size_t position) {
     FileRecord& record = table[position];
@@ -153,9 +155,20 @@ struct Filling {
     if (current_disk != 0 && !disk_took_a_file)
       show_composed(window, waiting_file_message(current_disk, waiting));
     disk_took_a_file = false;
+    directory_made = false;
     current_disk = numbering.next_disk(current_disk);
     ask_for_set_disk(window, current_disk);
     window_message(window, "");
+  }
+
+  /// Makes the destination's directory before the first copy onto a disk; true when it has
+  /// just been made, so that the free space is measured again with it there.
+  bool made_directory_now() {
+    if (directory_made)
+      return false;
+    make_destination_directory(destination, window);
+    directory_made = true;
+    return true;
   }
 
   void run() {
@@ -164,15 +177,18 @@ struct Filling {
       const FileRecord& record = table[k];
       if (!OpenRecords::is_open(record)) {
         ++k;
-      } else if (fits(record, free_space)) {
-        copy(k);
-        ++k;
-      } else if (const std::size_t smaller = open.first_fitting_after(k, free_space);
-                 smaller < table.size()) {
-        // Record k is tried again against what the smaller file leaves.
-        copy(smaller);
-      } else {
+        continue;
+      }
+      // Record k itself, or else a smaller file that fits; record k is then tried again
+      // against what the smaller file leaves.
+      const std::size_t chosen =
+          fits(record, free_space) ? k : open.first_fitting_after(k, free_space);
+      if (chosen >= table.size()) {
         next_disk(record);
+      } else if (!made_directory_now()) {
+        copy(chosen);
+        if (chosen == k)
+          ++k;
       }
     }
   }

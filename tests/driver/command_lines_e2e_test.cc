@@ -153,19 +153,21 @@ TEST_F(CommandLineTest, DestinationsPutTheCopiesAndTheIndexInTheirDirectory) {
   }
 }
 
-TEST_F(CommandLineTest, DestinationThatCannotBeWrittenAbortsAndKeepsTheSource) {
-  const std::string missing[] = {
-      "A:\\NOSUCH", "A:\\" + std::string(300, 'X'),  // one name longer than any the host allows
-  };
+TEST_F(CommandLineTest, MissingDestinationDirectoryIsMadeOrAnotherDiskAskedFor) {
   const std::string original = pty::read_file(source("A.TXT"));
-  for (const std::string& destination : missing) {
-    SCOPED_TRACE(destination.substr(0, 20));
-    const pty::PlainRun result = run({"N", destination, "C:\\*.*"});
-    EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "C:\\A.TXT FAILURE! System fault assumed\r\n/DSPAN: Aborted!\r\n");
-    EXPECT_EQ(pty::list_dir(disks_.disk(1)), Names{});
-    EXPECT_EQ(pty::read_file(source("A.TXT")), original);
-  }
+  const pty::PlainRun made = run({"N", "A:\\NOSUCH\\DEEPER", "C:\\*.*"});
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.out, "/DSPAN: $End\r\n");
+  EXPECT_TRUE(set_made_in("NOSUCH/DEEPER"));
+
+  // A name longer than any the host allows cannot be made: the run asks for another disk, and
+  // the end of the keys ends it there with nothing written.
+  empty_disk_one();
+  const pty::PlainRun refused = run({"N", "A:\\" + std::string(300, 'X'), "C:\\*.*"});
+  EXPECT_EQ(refused.status, 0) << refused.err;
+  EXPECT_EQ(refused.out, "/DSPAN: User invoked abort\r\n");
+  EXPECT_EQ(pty::list_dir(disks_.disk(1)), Names{});
+  EXPECT_EQ(pty::read_file(source("A.TXT")), original);
 }
 
 TEST_F(CommandLineTest, SpecificationThroughADeepFolderTakesItsFile) {

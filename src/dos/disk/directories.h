@@ -1,0 +1,23 @@
+#ifndef DSPAN_DOS_DISK_DIRECTORIES_H_
+#define DSPAN_DOS_DISK_DIRECTORIES_H_
+
+#include <string_view>
+
+namespace dos {
+
+/// The DOS errors make_directories reports besides those of find.h.
+namespace error {
+inline constexpr int write_protect = 19;
+inline constexpr int disk_full = 39;
+}  // namespace error
+
+/// Makes the directory `dos_path` names and every missing one above it, as `mkdir -p` does,
+/// never through a symbolic link and never above the drive root. 0 when it is there afterwards;
+/// else a DOS error: invalid_drive (no drive there), write_protect (a read-only medium),
+/// file_exists (a file, a link or anything but a directory holds one of its names), disk_full,
+/// access_denied, path_not_found (any other refusal).
+int make_directories(std::string_view dos_path);
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_DISK_DIRECTORIES_H_

@@ -1,0 +1,14 @@
+#ifndef DSPAN_FILL_DESTINATION_DIRECTORY_H_
+#define DSPAN_FILL_DESTINATION_DIRECTORY_H_
+
+#include <string_view>
+
+#include "console/window.h"
+
+/// Makes the destination's directory, with every missing one above it, on the disk in the
+/// drive, before the first copy or the index goes there. Where that disk cannot take it the
+/// window says why and the user is asked for another disk, as when the drive is not ready,
+/// until it is made; Escape ends the run. A destination that is the drive's root needs nothing.
+void make_destination_directory(std::string_view destination, Window& window);
+
+#endif  // DSPAN_FILL_DESTINATION_DIRECTORY_H_
