@@ -165,6 +165,11 @@ OldIndex read_old_index(std::string_view path, std::size_t lines) {
   std::string content;
   if (dos::read_whole_file(path, content) != 0)
     dos::end_with_error_report("dspan: cannot read the index " + std::string(path));
+  // A cut-short last line is what a write that never finished leaves: taken as it stands, the
+  // index would read as the whole index of a smaller set.
+  if (content.size() != lines * index_line_bytes)
+    dos::end_with_error_report("dspan: damaged index " + std::string(path) +
+                               ", its last line cut short");
   // Every line is checked before the index leaves the disk: a damaged one must not cost the set
   // its only table of contents, nor lead to a deletion or a rename.
   for (std::size_t number = 1; number <= lines; ++number) {

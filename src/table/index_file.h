@@ -52,8 +52,9 @@ struct OldIndex {
   int last_disk = 0;
 };
 
-/// Reads `lines` lines of the index file at `path` into a new table. A damaged index or a
-/// failure ends the run with an error report. The file stays until remove_old_index.
+/// Reads `lines` lines of the index file at `path` into a new table. A damaged index (one that
+/// is not exactly `lines` whole lines, too) or a failure ends the run with an error report. The
+/// file stays until remove_old_index.
 OldIndex read_old_index(std::string_view path, std::size_t lines);
 
 /// Deletes the old index once the update knows it can go through: from here on a stop leaves

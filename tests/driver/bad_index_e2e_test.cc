@@ -76,7 +76,7 @@ TEST_F(BadIndexTest, DamagedIndexIsReportedAndEveryDiskLeftAsItWas) {
   const std::string& a = lines_[0];
   const std::string& b = lines_[1];
   const std::string& c = lines_[2];
-  const std::vector<Damage> damages = {
+  std::vector<Damage> damages = {
       {"every line ended by LF alone (44 bytes)", a + "\n" + b + "\n" + c + "\n"},
       {"every line ended by CR CR LF (46 bytes)", a + "\r\r\n" + b + "\r\r\n" + c + "\r\r\n"},
       {"a 44-byte line among 45-byte ones", a + "\r\n" + b + "\n" + c + "\r\n" + "\r\n"},
@@ -98,7 +98,15 @@ TEST_F(BadIndexTest, DamagedIndexIsReportedAndEveryDiskLeftAsItWas) {
       {"the name .", index_with_second(line_with(1, 2, "       .    "))},
       {"a name of blanks", index_with_second(line_with(1, 2, "            "))},
       {"an empty file", ""},
+      // A cut-short last line would make the index read as the whole index of a smaller set.
+      {"the last line cut short", a + "\r\n" + b + "\r\n" + c.substr(0, 25)},
+      {"the last line without its LF", a + "\r\n" + b + "\r\n" + c + "\r"},
   };
+  const std::string whole = a + "\r\n" + b + "\r\n" + c + "\r\n";
+  for (std::size_t tail : {1u, 2u, 22u, 43u, 44u}) {
+    damages.push_back({"a tail of " + std::to_string(tail) + " bytes after the last line",
+                       whole + whole.substr(0, tail)});
+  }
   const std::string intact = pty::read_file(index_file());
   for (const Damage& damage : damages) {
     SCOPED_TRACE(damage.what);
@@ -112,36 +120,6 @@ TEST_F(BadIndexTest, DamagedIndexIsReportedAndEveryDiskLeftAsItWas) {
     EXPECT_EQ(both_disks(), before);
   }
   pty::write_file(index_file(), intact);
-}
-
-TEST_F(BadIndexTest, BytesAfterTheLastWholeLineAreIgnored) {
-  const std::string intact = pty::read_file(index_file());
-  for (std::size_t tail : {1u, 2u, 22u, 43u, 44u}) {
-    SCOPED_TRACE("a tail of " + std::to_string(tail) + " bytes");
-    pty::write_file(index_file(), intact + intact.substr(0, tail));
-    const Tree disk_one = set_run::disk_tree(disks_.disk(1));
-
-    // The opening prompt, then the request for the set's highest disk before the index.
-    const pty::PlainRun run = update_plain("\r\r");
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    EXPECT_TRUE(run.out.ends_with("/DSPAN: $End\r\n")) << run.out;
-    EXPECT_EQ(pty::read_file(index_file()), intact) << "the tail is gone, the lines kept";
-    EXPECT_EQ(set_run::disk_tree(disks_.disk(1)), disk_one);
-  }
-}
-
-TEST_F(BadIndexTest, LastLineCutShortLeavesItsFileToBeCopiedAgain) {
-  // 2 whole lines and 25 bytes: SMALL.TXT is no longer known to the set, so it is new.
-  const std::string intact = pty::read_file(index_file());
-  pty::write_file(index_file(), intact.substr(0, intact.size() - 20));
-  disks_.insert(2);
-  set_run::SetRun& run = run_session("U", {"C:\\*.*"});
-
-  EXPECT_EQ(run.asked, (std::vector<int>{1, 2}));
-  EXPECT_EQ(run.summary().at(0), "         1 Files moved this session.  ");
-  EXPECT_EQ(pty::read_file(on_disk(2, "SMALL.TXT")), pty::read_file(source("SMALL.TXT")));
-  EXPECT_EQ(index_on(2), lines_);
 }
 
 TEST_F(BadIndexTest, DirectoryNamedLikeTheIndexIsNotTakenForIt) {

@@ -122,4 +122,24 @@ TEST_F(WholeFilesTest, IndexKilledAtItsWriteLeavesNoPartialIndex) {
   }
 }
 
+using IndexWriteTest = set_run::SetTest;
+
+TEST_F(IndexWriteTest, LogModeIndexThatRunsOutOfRoomLeavesNoPartialIndex) {
+  // Twelve files of one cluster each fill the 8 KB medium of the folder but for 512 bytes, and
+  // their index needs 540: a partial index would read as a whole set of eleven files.
+  disks_.insert(1);
+  const std::string folder = disks_.disk(1) + "/SUB";
+  for (int i = 0; i < 12; ++i)
+    pty::write_sized_file(folder + "/F" + std::to_string(i) + ".DAT", 512,
+                          static_cast<unsigned>(i));
+  const Names files = pty::list_dir(folder);
+  const pty::PlainRun run = set_run::run_plain(
+      disks_, sources_.path(), {"L", "A:\\SUB"}, "1M", "\r\x1b",
+      {{"DSPAN_DRIVE_B", disks_.drive_root() + "/SUB"}, {"DSPAN_DRIVE_B_SIZE", "6656"}});
+
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.err.find("cannot write the index"), std::string::npos) << run.err;
+  EXPECT_EQ(pty::list_dir(folder), files) << "a partial index stayed";
+}
+
 }  // namespace

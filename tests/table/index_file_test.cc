@@ -205,13 +205,16 @@ TEST_F(IndexFileTest, WrittenNamesReadBackUnchanged) {
   EXPECT_EQ(pty::read_file(host_index()), written);
 }
 
-TEST_F(IndexFileTest, BytesAfterTheLastWholeLineAreNeverRead) {
+TEST_F(IndexFileTest, BytesAfterTheLastWholeLineMakeTheIndexDamaged) {
+  // A line cut short, or even a DOS end-of-file byte, is no index this program wrote whole.
   const std::string two_lines = main_c_line + "\r\n" + main_c_line + "\r\n";
-  for (std::size_t extra : {1u, 44u}) {
-    pty::write_file(host_index(), two_lines + std::string(extra, '\x1a'));
-    const OldIndex old = read_old_index("A:\\DSPAN.$$$", (two_lines.size() + extra) / 45);
-    EXPECT_EQ(old.entries.size(), 2u) << extra;
-    EXPECT_TRUE(pty::file_exists(host_index()));
+  for (const std::string& tail : {std::string(1, '\x1a'), std::string(44, '\x1a'),
+                                  main_c_line.substr(0, 30), main_c_line + "\r"}) {
+    SCOPED_TRACE(tail.size());
+    const std::string index = two_lines + tail;
+    pty::write_file(host_index(), index);
+    expect_error_report(end_of([&] { read_old_index("A:\\DSPAN.$$$", index.size() / 45); }));
+    EXPECT_EQ(pty::read_file(host_index()), index);
   }
 }
 
