@@ -5,6 +5,9 @@
 
 #include "console/frame_pieces.h"
 #include "console/text_fields.h"
+#include "dos/disk/drives.h"
+#include "dos/disk/media.h"
+#include "dos/disk/written_media.h"
 #include "dos/program_end.h"
 #include "dos/screen/keyboard.h"
 #include "dos/screen/text_screen.h"
@@ -13,7 +16,6 @@ namespace {
 
 constexpr int page = 0;
 constexpr int line_width = 38;
-constexpr int first_box_row = 20;
 constexpr int box_text_row_limit = 24;  // four text rows at most: 20 to 23
 constexpr int last_screen_row = 25;
 constexpr std::string_view continue_text = "...Press any key to continue...";
@@ -31,7 +33,7 @@ void put_box_text(const Window& window, int row, std::string_view text) {
 void draw_box(const Window& window, std::string_view text) {
   int length = window_text_length(text);
   std::string_view rest = text.substr(0, static_cast<std::size_t>(std::max(length, 0)));
-  int row = first_box_row;
+  int row = prompt_box_row;
   if (length != 0) {
     do {
       const int shown = std::min(line_width, length);
@@ -50,7 +52,7 @@ void draw_box(const Window& window, std::string_view text) {
 }
 
 void erase_box(const Window& window) {
-  for (int row = first_box_row; row <= last_screen_row; ++row) {
+  for (int row = prompt_box_row; row <= last_screen_row; ++row) {
     put_piece(window, row, blank_row, window.background);
   }
 }
@@ -61,14 +63,25 @@ std::string disk_request(int disk) {
 
 }  // namespace
 
-int window_prompt(Window& window, std::string_view text) {
-  draw_box(window, text);
-  dos::screen_show();
+int wait_for_key() {
+  // A disk may be taken out at any prompt.
+  dos::sync_written_drives();
   int key = 0;
   int extended = 0;
   dos::key_read(key, extended);
+  // From here on every drive is looked up again, and its medium measured again, at its next
+  // use, and both are kept until the next wait.
+  dos::forget_drive_mapping();
+  dos::forget_measured_media();
+  return key;
+}
+
+int window_prompt(Window& window, std::string_view text) {
+  draw_box(window, text);
+  dos::screen_show();
+  const int key = wait_for_key();
   erase_box(window);
-  dos::screen_set_cursor(page, first_box_row, 1);
+  dos::screen_set_cursor(page, prompt_box_row, 1);
   dos::screen_show();
   return key;
 }

@@ -7,6 +7,14 @@
 
 inline constexpr int escape_key = 27;
 
+/// The first row of the prompt box, below the window; the cursor is left there after a prompt.
+inline constexpr int prompt_box_row = 20;
+
+/// Waits for one key and returns its code (0 for an extended key). A key wait is the one moment
+/// disks are swapped: what was written is put on its medium before it, and every drive is
+/// looked up and its medium measured afresh after it. Every prompt waits through here.
+int wait_for_key();
+
 /// Shows the prompt box below the window with up to four lines of `text`, waits for a key and
 /// erases the box. Returns the key code (0 for an extended key).
 int window_prompt(Window& window, std::string_view text);

@@ -21,7 +21,9 @@ using PathBuffer = std::array<char, 4096>;
 PathBuffer g_target{};
 volatile sig_atomic_t g_target_noted = 0;
 
-constexpr std::string_view terminal_give_back = "\x1b[0m\x1b[?25h\x1b[20;1H";
+// Colours reset, cursor shown and placed: made when the handlers are installed.
+std::array<char, 32> g_give_back{};
+std::size_t g_give_back_size = 0;
 constexpr std::string_view abort_line = "/DSPAN: User invoked abort\r\n";
 
 constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
@@ -41,7 +43,7 @@ extern "C" void on_ending_signal(int signal_number) {
   restore_key_wait_modes();
   const int fd = terminal_fd();
   if (fd >= 0 && terminal_drawn_on())
-    write_all(fd, terminal_give_back);
+    write_all(fd, std::string_view(g_give_back.data(), g_give_back_size));
   if (console_line_open())
     write_all(STDOUT_FILENO, "\r\n");
   write_all(STDOUT_FILENO, abort_line);
@@ -51,7 +53,9 @@ extern "C" void on_ending_signal(int signal_number) {
 
 }  // namespace
 
-void install_interruption_handlers() {
+void install_interruption_handlers(int cursor_row) {
+  const std::string give_back = "\x1b[0m\x1b[?25h\x1b[" + std::to_string(cursor_row) + ";1H";
+  g_give_back_size = give_back.copy(g_give_back.data(), g_give_back.size());
   struct sigaction action {};
   action.sa_handler = on_ending_signal;
   sigemptyset(&action.sa_mask);

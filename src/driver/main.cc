@@ -1,6 +1,7 @@
 #include <exception>
 #include <string>
 
+#include "console/prompt.h"
 #include "dos/disk/media_settings.h"
 #include "dos/interruption.h"
 #include "dos/program_end.h"
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   state.arguments.assign(argv + 1, argv + argc);
   try {
     dos::check_media_settings();
-    dos::install_interruption_handlers();
+    dos::install_interruption_handlers(prompt_box_row);
     dos::terminal_start();
     run_command_line(state);
   } catch (const dos::ProgramEnd& end) {

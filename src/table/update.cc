@@ -9,7 +9,6 @@
 #include "dos/disk/files.h"
 #include "dos/disk/paths.h"
 #include "dos/program_end.h"
-#include "dos/screen/keyboard.h"
 #include "table/message_text.h"
 
 namespace {
@@ -31,9 +30,7 @@ std::string old_path(std::string_view destination, std::string_view name) {
 bool wants_rename(Window& window, std::string_view destination, std::string_view name) {
   show_message(window, message_lines({"Delete or Rename old version of:",
                                       old_path(destination, name) + " (D/R)?"}));
-  int key = 0;
-  int extended = 0;
-  dos::key_read(key, extended);
+  const int key = wait_for_key();
   return key == 'R' || key == 'r';
 }
 

@@ -32,7 +32,7 @@ TEST_P(InterruptionTest, UndoesTheCopyAndEndsWithTheAbortMessage) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    dos::install_interruption_handlers();
+    dos::install_interruption_handlers(20);
     dos::note_target_being_written(target);
     dos::console_write("Copying SOURCE.TXT");
     if (!c.copy_in_progress) {
@@ -69,7 +69,7 @@ TEST(Interruption, AnIgnoredSignalStaysIgnored) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     signal(SIGHUP, SIG_IGN);
-    dos::install_interruption_handlers();
+    dos::install_interruption_handlers(20);
     raise(SIGHUP);
     _exit(7);
   }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dos/screen/terminal.h"
+#include "dos/screen/text_screen.h"
 
 namespace dos {
 
@@ -54,7 +55,7 @@ bool errors_reach_window() {
 /// Output that lands on the terminal the screen is drawn on spoils what it shows.
 void note_output_on(int fd) {
   if (terminal_fd() >= 0 && isatty(fd))
-    terminal_forget_drawn();
+    terminal_forget_drawn(text_screen());
 }
 
 bool is_control(char c) {

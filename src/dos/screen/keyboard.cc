@@ -12,9 +12,6 @@
 #include <optional>
 #include <span>
 
-#include "dos/disk/drives.h"
-#include "dos/disk/media.h"
-#include "dos/disk/written_media.h"
 #include "dos/program_end.h"
 #include "dos/screen/key_decoder.h"
 #include "dos/screen/terminal.h"
@@ -164,16 +161,10 @@ void key_read(int& key, int& extended) {
   key = 0;
   extended = 0;
   screen_show();
-  // A disk may be taken out at any prompt.
-  sync_written_drives();
   if (isatty(STDIN_FILENO))
     read_terminal_key(key, extended);
   else
     read_plain_key(key, extended);
-  // Disks are swapped only while a key is awaited: from here on every drive is looked up again,
-  // and its medium measured again, at its next use, and both are kept until the next wait.
-  forget_drive_mapping();
-  forget_measured_media();
 }
 
 }  // namespace dos

@@ -114,11 +114,11 @@ bool terminal_resized() {
   return g_resized != 0;
 }
 
-void terminal_forget_drawn() {
+void terminal_forget_drawn(const TextScreen& screen) {
   // The first line after a drawing goes below the window in the terminal's own colours, not in
   // the colours of the last cell drawn.
   if (g_terminal.drawn)
-    terminal_restore();
+    terminal_restore(screen);
   g_terminal.drawn.reset();
 }
 
@@ -157,11 +157,10 @@ void terminal_show(const TextScreen& screen) {
     g_terminal.drawn.reset();
 }
 
-void terminal_restore() {
+void terminal_restore(const TextScreen& screen) {
   const int fd = g_fd;
   if (fd < 0 || !g_drawn_on)
     return;
-  const TextScreen& screen = text_screen();
   const int rows = std::max(1, std::min(g_terminal.style.rows, screen_rows));
   const int columns = std::max(1, std::min(g_terminal.style.columns, screen_columns));
   const std::string bytes = "\x1b[0m\x1b[?25h\x1b[" +
@@ -180,7 +179,7 @@ void terminal_finish(const TextScreen& screen) {
     return;
   }
   terminal_show(screen);
-  terminal_restore();
+  terminal_restore(screen);
 }
 
 }  // namespace dos

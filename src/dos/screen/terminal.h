@@ -12,8 +12,8 @@ void terminal_start();
 /// Draws what changed on the screen since the last call; everything after a size change.
 void terminal_show(const TextScreen& screen);
 
-/// Colours reset, cursor shown, cursor at the screen's cursor. Safe to call more than once.
-void terminal_restore();
+/// Colours reset, cursor shown, cursor at `screen`'s cursor. Safe to call more than once.
+void terminal_restore(const TextScreen& screen);
 
 /// The end of the run: draws what changed and gives the terminal back. Lines written to the
 /// terminal since the last drawing stay as they are, with the cursor after them.
@@ -28,9 +28,9 @@ bool terminal_drawn_on();
 /// Whether the window size changed since the screen was last drawn.
 bool terminal_resized();
 
-/// Other output goes to the terminal now: it starts at the screen's cursor in plain colours,
-/// and the next show draws everything.
-void terminal_forget_drawn();
+/// Other output goes to the terminal now: it starts at `screen`'s cursor in plain colours, and
+/// the next show draws everything.
+void terminal_forget_drawn(const TextScreen& screen);
 
 }  // namespace dos
 
