@@ -1,12 +1,18 @@
 #include "console/prompt.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "dos/disk/drives.h"
+#include "dos/disk/free_space.h"
+#include "dos/disk/media.h"
 #include "dos/program_end.h"
 #include "dos/screen/text_screen.h"
+#include "pty/temp_tree.h"
 #include "pty/test_support.h"
 
 namespace {
@@ -183,6 +189,33 @@ TEST_F(PromptTest, OtherKeysAtTheDiskPromptsGoOn) {
   EXPECT_NO_THROW(ask_for_disk(window, 2));
   EXPECT_EQ(ask_for_disk_or_end(window, 4), escape_key);
   EXPECT_EQ(cells_text(20, 20, 40), std::string(40, ' '));
+}
+
+std::uint32_t free_bytes_of_drive_q() {
+  const dos::FreeSpace space = dos::disk_free_space('Q' - 'A' + 1);
+  return std::uint32_t{space.available_clusters} * space.sectors_per_cluster *
+         space.bytes_per_sector;
+}
+
+TEST(WaitForKey, IsTheOneMomentADiskIsSwapped) {
+  pty::TempDir dir;
+  pty::write_file(dir / "disk1/.keep", "");
+  pty::write_sized_file(dir / "disk2/FULL.DAT", 32768);
+  const std::string drive = dir / "drive";
+  ASSERT_EQ(symlink((dir / "disk1").c_str(), drive.c_str()), 0);
+  const test_support::ScopedEnv root("DSPAN_DRIVE_Q", drive);
+  const test_support::ScopedEnv size("DSPAN_DRIVE_Q_SIZE", "64K");
+  dos::forget_drive_mapping();
+  dos::forget_measured_media();
+  ASSERT_EQ(free_bytes_of_drive_q(), 65536u);
+
+  // Another disk in the drive behind the program's back is not seen until a key is awaited.
+  ASSERT_EQ(unlink(drive.c_str()), 0);
+  ASSERT_EQ(symlink((dir / "disk2").c_str(), drive.c_str()), 0);
+  EXPECT_EQ(free_bytes_of_drive_q(), 65536u);
+  TypedKeys key("x");
+  EXPECT_EQ(wait_for_key(), 'x');
+  EXPECT_EQ(free_bytes_of_drive_q(), 32768u);
 }
 
 }  // namespace
