@@ -1,5 +1,6 @@
 // An index file from a disk is outside input: reading it either succeeds or ends the run with an
-// error report, and a refused index is left on the disk.
+// error report, and the index stays on the disk as it was either way: it leaves only once the
+// update knows it can go through.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,9 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   struct stat info {};
   try {
     OldIndex old = read_old_index("A:\\DSPAN.$$$", size / index_line_bytes);
-    // A read index has left the disk, and every entry is on a disk of the set.
-    if (old.entries.size() != size / index_line_bytes || stat(host.c_str(), &info) == 0 ||
-        old.last_disk < 1) {
+    // A read index is still on the disk, whole, and every entry is on a disk of the set.
+    if (old.entries.size() != size / index_line_bytes || stat(host.c_str(), &info) != 0 ||
+        static_cast<std::size_t>(info.st_size) != size || old.last_disk < 1) {
       std::abort();
     }
     for (const FileRecord& entry : old.entries) {
