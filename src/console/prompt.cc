@@ -88,7 +88,7 @@ int window_prompt(Window& window, std::string_view text) {
 
 void ask_for_disk(Window& window, int disk) {
   if (window_prompt(window, disk_request(disk)) == escape_key) {
-    dos::end_with_closing_message("/DSPAN: User invoked abort");
+    dos::end_by_user();
   }
 }
 

@@ -19,7 +19,8 @@ int wait_for_key();
 /// erases the box. Returns the key code (0 for an extended key).
 int window_prompt(Window& window, std::string_view text);
 
-/// "Please insert disk nnn"; Escape ends the run with "/DSPAN: User invoked abort".
+/// "Please insert disk nnn"; Escape ends the run as its user stopping it does ("/DSPAN: User
+/// invoked abort").
 void ask_for_disk(Window& window, int disk);
 
 /// "Please insert disk nnn" over "Press <ESCAPE> to end, or"; returns the key code.

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 
+#include "dos/program_end.h"
 #include "dos/screen/console_output.h"
 #include "dos/screen/keyboard.h"
 #include "dos/screen/terminal.h"
@@ -24,7 +25,6 @@ volatile sig_atomic_t g_target_noted = 0;
 // Colours reset, cursor shown and placed: made when the handlers are installed.
 std::array<char, 32> g_give_back{};
 std::size_t g_give_back_size = 0;
-constexpr std::string_view abort_line = "/DSPAN: User invoked abort\r\n";
 
 constexpr std::array<int, 3> ending_signals = {SIGINT, SIGTERM, SIGHUP};
 
@@ -46,7 +46,7 @@ extern "C" void on_ending_signal(int signal_number) {
     write_all(fd, std::string_view(g_give_back.data(), g_give_back_size));
   if (console_line_open())
     write_all(STDOUT_FILENO, "\r\n");
-  write_all(STDOUT_FILENO, abort_line);
+  write_all(STDOUT_FILENO, user_abort_line());
   write_kept_reports();
   _exit(128 + signal_number);
 }

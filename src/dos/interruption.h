@@ -6,8 +6,8 @@
 namespace dos {
 
 /// SIGINT, SIGTERM and SIGHUP end the run at once: the half-written copy is removed, the
-/// terminal is given back with the cursor at the start of `cursor_row`, "/DSPAN: User invoked
-/// abort" is written and the status is 128 + the signal.
+/// terminal is given back with the cursor at the start of `cursor_row`, the user-abort message
+/// ("/DSPAN: User invoked abort") is written and the status is 128 + the signal.
 void install_interruption_handlers(int cursor_row);
 
 /// The host path of the copy target being written, removed by an interruption; empty when none.

@@ -1,11 +1,56 @@
 #include "dos/program_end.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 #include "dos/disk/written_media.h"
 #include "dos/screen/console_output.h"
 #include "dos/screen/terminal.h"
 #include "dos/screen/text_screen.h"
 
 namespace dos {
+
+namespace {
+
+constexpr std::string_view line_end = "\r\n";
+constexpr std::size_t abort_line_room = 128;
+
+/// The message with CR LF in a fixed buffer, cut to what it holds.
+struct AbortLine {
+  std::array<char, abort_line_room> bytes{};
+  std::size_t length = 0;
+};
+
+constexpr AbortLine make_abort_line(std::string_view message) {
+  AbortLine line;
+  const std::size_t kept = std::min(message.size(), abort_line_room - line_end.size());
+  std::copy_n(message.begin(), kept, line.bytes.begin());
+  std::copy(line_end.begin(), line_end.end(), line.bytes.begin() + kept);
+  line.length = kept + line_end.size();
+  return line;
+}
+
+// Ready from the start, so that an interruption handler only writes it.
+AbortLine g_abort_line = make_abort_line("/DSPAN: User invoked abort");
+int g_abort_status = 0;
+
+}  // namespace
+
+void set_user_abort(std::string_view message, int status) {
+  g_abort_line = make_abort_line(message);
+  g_abort_status = status;
+}
+
+void end_by_user() {
+  const std::string_view line = user_abort_line();
+  throw ProgramEnd{ProgramEnd::Kind::closing_message,
+                   std::string(line.substr(0, line.size() - line_end.size())), g_abort_status};
+}
+
+std::string_view user_abort_line() {
+  return {g_abort_line.bytes.data(), g_abort_line.length};
+}
 
 void end_with_closing_message(std::string_view message) {
   throw ProgramEnd{ProgramEnd::Kind::closing_message, std::string(message), 0};

@@ -28,6 +28,16 @@ struct ProgramEnd {
 /// Ends the run with the given status and nothing more written.
 [[noreturn]] void exit_program(int status);
 
+/// How a run its user stops ends (Escape at a disk request, end of input at a key wait): the
+/// closing `message` and exit `status`. Until set, "/DSPAN: User invoked abort" and status 0.
+void set_user_abort(std::string_view message, int status);
+
+/// Ends the run as its user asked, with the message and status of set_user_abort.
+[[noreturn]] void end_by_user();
+
+/// The user-abort message with its CR LF, as an interruption writes it. Signal-safe.
+std::string_view user_abort_line();
+
 /// Does the end-of-program work for `end`: the screen shown, the terminal given back, the
 /// message written, everything written on its medium. Returns the exit status.
 int finish_program(const ProgramEnd& end);

@@ -150,7 +150,8 @@ bool is_gathered_kind(const dos::FindRecord& found) {
 
 std::vector<std::string> gather_files(std::span<const std::string> specifications,
                                       std::string_view destination, ScratchFile& scratch,
-                                      Window& window, FileTable* old_entries) {
+                                      Window& window, FileTable* old_entries,
+                                      std::size_t* left_out) {
   std::optional<OldSetNames> old_set;
   if (old_entries != nullptr)
     old_set.emplace(*old_entries);
@@ -167,7 +168,10 @@ std::vector<std::string> gather_files(std::span<const std::string> specification
       if (!is_gathered_kind(found))
         continue;
       matched_any = true;
-      took_any = gatherer.take(found, prefix) || took_any;
+      const bool taken = gatherer.take(found, prefix);
+      took_any = taken || took_any;
+      if (!taken && left_out != nullptr)
+        ++*left_out;
     }
     if (!took_any) {
       report_nothing_from(window, specification, matched_any);

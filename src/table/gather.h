@@ -1,6 +1,7 @@
 #ifndef DSPAN_TABLE_GATHER_H_
 #define DSPAN_TABLE_GATHER_H_
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,10 +15,11 @@
 /// could not list, files on the drive of `destination`, and a second file of a bare name
 /// already gathered from another path, are left out with a window message and a line on
 /// standard error; so is named each specification that gives no file. Returns those
-/// specifications, as typed.
+/// specifications, as typed; `left_out`, when given, counts the files left out.
 std::vector<std::string> gather_files(std::span<const std::string> specifications,
                                       std::string_view destination, ScratchFile& scratch,
-                                      Window& window, FileTable* old_entries);
+                                      Window& window, FileTable* old_entries,
+                                      std::size_t* left_out = nullptr);
 
 /// The error report for a run that gathered no file at all from `specifications`.
 std::string nothing_gathered_report(std::span<const std::string> specifications);

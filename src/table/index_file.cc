@@ -155,30 +155,50 @@ std::optional<IndexLine> parse_index_line(std::string_view line) {
   return parsed;
 }
 
+IndexReading read_index_lines(std::string_view path, std::size_t lines) {
+  IndexReading reading;
+  if (lines == 0) {
+    reading.failure =
+        "no files for the file table: the index " + std::string(path) + " holds no whole line";
+    return reading;
+  }
+  std::string content;
+  if (dos::read_whole_file(path, content) != 0) {
+    reading.failure = "cannot read the index " + std::string(path);
+    return reading;
+  }
+  // A cut-short last line is what a write that never finished leaves: taken as it stands, the
+  // index would read as the whole index of a smaller set.
+  if (content.size() != lines * index_line_bytes) {
+    reading.failure = "damaged index " + std::string(path) + ", its last line cut short";
+    return reading;
+  }
+  reading.lines.reserve(lines);
+  for (std::size_t number = 1; number <= lines; ++number) {
+    std::optional<IndexLine> line = checked_line(content, number);
+    if (!line) {
+      reading.lines.clear();
+      reading.failure = "damaged index " + std::string(path) + ", line " + std::to_string(number);
+      return reading;
+    }
+    reading.lines.push_back(std::move(*line));
+  }
+  return reading;
+}
+
 OldIndex read_old_index(std::string_view path, std::size_t lines) {
   // An index of no whole line gives no table; the report says which file that was.
   if (lines == 0)
-    dos::end_with_error_report("dspan: no files for the file table: the index " +
-                               std::string(path) + " holds no whole line");
+    dos::end_with_error_report("dspan: " + read_index_lines(path, 0).failure);
   OldIndex old;
   old.entries = create_table(lines);
-  std::string content;
-  if (dos::read_whole_file(path, content) != 0)
-    dos::end_with_error_report("dspan: cannot read the index " + std::string(path));
-  // A cut-short last line is what a write that never finished leaves: taken as it stands, the
-  // index would read as the whole index of a smaller set.
-  if (content.size() != lines * index_line_bytes)
-    dos::end_with_error_report("dspan: damaged index " + std::string(path) +
-                               ", its last line cut short");
   // Every line is checked before the index leaves the disk: a damaged one must not cost the set
   // its only table of contents, nor lead to a deletion or a rename.
-  for (std::size_t number = 1; number <= lines; ++number) {
-    const std::optional<IndexLine> line = checked_line(content, number);
-    if (!line)
-      dos::end_with_error_report("dspan: damaged index " + std::string(path) + ", line " +
-                                 std::to_string(number));
-    old.entries[number - 1] = old_entry(*line);
-  }
+  const IndexReading reading = read_index_lines(path, lines);
+  if (!reading.failure.empty())
+    dos::end_with_error_report("dspan: " + reading.failure);
+  for (std::size_t number = 1; number <= lines; ++number)
+    old.entries[number - 1] = old_entry(reading.lines[number - 1]);
   old.last_disk = old.entries.back().disk;
   return old;
 }

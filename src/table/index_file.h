@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "table/file_table.h"
 
@@ -45,6 +46,16 @@ struct IndexLine {
 /// line is damaged: a number column with other than blanks, digits and a leading minus, or a
 /// name that could reach outside the destination.
 std::optional<IndexLine> parse_index_line(std::string_view line);
+
+/// The lines of an index as read, or why it could not be read.
+struct IndexReading {
+  std::vector<IndexLine> lines;
+  std::string failure;  ///< empty when every line was read
+};
+
+/// Reads and checks `lines` lines of the index file at `path`, leaving the file as it is. A
+/// damaged line, an index of no whole line or a failure gives no line and says why.
+IndexReading read_index_lines(std::string_view path, std::size_t lines);
 
 /// The old set's entries and the disk of the last line.
 struct OldIndex {

@@ -65,3 +65,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EndCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
+
+TEST(UserAbortTest, EndsAsDspanDoesUntilAProgramSetsItsOwn) {
+  const dos::ProgramEnd dspan = test_support::end_of([] { dos::end_by_user(); });
+  test_support::expect_closing_message(dspan, "/DSPAN: User invoked abort");
+  EXPECT_EQ(dos::user_abort_line(), "/DSPAN: User invoked abort\r\n");
+
+  dos::set_user_abort("/DSPAN-VERIFY: User invoked abort", 2);
+  const dos::ProgramEnd verify = test_support::end_of([] { dos::end_by_user(); });
+  EXPECT_EQ(verify.kind, Kind::closing_message);
+  EXPECT_EQ(verify.text, "/DSPAN-VERIFY: User invoked abort");
+  EXPECT_EQ(verify.status, 2);
+  EXPECT_EQ(dos::user_abort_line(), "/DSPAN-VERIFY: User invoked abort\r\n");
+
+  // A message longer than the line kept for an interruption is cut, its line end kept.
+  dos::set_user_abort(std::string(300, 'x'), 2);
+  EXPECT_EQ(dos::user_abort_line(), std::string(126, 'x') + "\r\n");
+  dos::set_user_abort("/DSPAN: User invoked abort", 0);
+}

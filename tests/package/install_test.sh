@@ -24,6 +24,22 @@ done
 man -l "$work/prefix/share/man/man1/dspan.1.gz" 2>/dev/null | grep -q DSPAN_DRIVE_A ||
   fail "man -l does not render the installed page"
 
+# The companion programs, each with its page.
+for program in dspan-verify; do
+  [ -x "$work/prefix/bin/$program" ] || fail "bin/$program not installed"
+  status=0
+  "$work/prefix/bin/$program" >"$work/$program.txt" </dev/null || status=$?
+  [ "$status" = 0 ] || fail "installed $program without arguments: status $status"
+  grep -qi "$program set" "$work/$program.txt" || fail "installed $program shows no usage"
+  warnings=$(groff -man -Tutf8 -ww -z "$source/doc/$program.1" 2>&1)
+  [ -z "$warnings" ] || fail "$program man page warnings: $warnings"
+  for section in NAME SYNOPSIS DESCRIPTION KEYS ENVIRONMENT "EXIT STATUS" EXAMPLES; do
+    grep -q "^\.SH \"\?$section\"\?$" "$source/doc/$program.1" || fail "$program page lacks $section"
+  done
+  man -l "$work/prefix/share/man/man1/$program.1.gz" 2>/dev/null | grep -q "EXIT STATUS" ||
+    fail "man -l does not render the installed $program page"
+done
+
 # The Debian package.
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null) || fail "cpack failed"
 deb=$(ls "$work"/dspan_*.deb 2>/dev/null | head -1)
@@ -36,3 +52,9 @@ dpkg-deb -x "$deb" "$work/root"
 "$work/root/usr/bin/dspan" >"$work/deb-usage.txt" </dev/null || fail "packaged dspan failed"
 grep -q "/DSPAN: \$End" "$work/deb-usage.txt" || fail "packaged dspan shows no closing message"
 [ -f "$work/root/usr/share/man/man1/dspan.1.gz" ] || fail "package lacks the man page"
+for program in dspan-verify; do
+  [ -x "$work/root/usr/bin/$program" ] || fail "package lacks $program"
+  [ -f "$work/root/usr/share/man/man1/$program.1.gz" ] || fail "package lacks the $program page"
+  "$work/root/usr/bin/$program" /? </dev/null | grep -q "$(tr a-z A-Z <<<"/$program"): \$End" ||
+    fail "packaged $program shows no closing message"
+done

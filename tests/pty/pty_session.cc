@@ -148,6 +148,10 @@ std::string dspan_binary() {
   return DSPAN_BINARY;
 }
 
+std::string verify_binary() {
+  return DSPAN_VERIFY_BINARY;
+}
+
 struct PtySession::Impl {
   UniqueFd master;
   // The parent keeps the terminal's other end open, so that its settings can still be read after

@@ -17,6 +17,9 @@ namespace pty {
 /// Path of the dspan binary under test.
 std::string dspan_binary();
 
+/// Path of the dspan-verify binary under test.
+std::string verify_binary();
+
 /// How to start the program under test.
 struct Options {
   std::vector<std::string> args;  ///< without the program's name

@@ -14,7 +14,9 @@ if [ -n "$unformatted" ]; then
 fi
 
 posix='<(unistd|fcntl|dirent|termios|signal|poll|pwd|grp|dlfcn|pthread|sys/[a-z_]+)\.h>'
-above=$(grep -nE "^#include $posix" src/driver src/table src/fill src/logmode src/console -r)
+# Every room but the platform's: dspan's own and the companion programs' alike.
+rooms=$(find src -mindepth 1 -maxdepth 1 -type d ! -name dos | sort)
+above=$(grep -nE "^#include $posix" $rooms -r)
 if [ -n "$above" ]; then
   echo "POSIX headers above src/dos/:" >&2
   echo "$above" >&2

@@ -75,6 +75,11 @@ int error_of_mkdir(int failure) {
   }
 }
 
+bool is_directory(const std::string& host) {
+  struct stat info {};
+  return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 int make_directories(std::string_view dos_path) {
@@ -113,6 +118,32 @@ int make_directories(std::string_view dos_path) {
   if (made_any)
     forget_measured_media();
   return 0;
+}
+
+int make_host_directories(std::string_view path) {
+  const std::optional<std::string> host = host_path(path);
+  if (!host)
+    return error::invalid_drive;
+  if (host->empty())
+    return error::path_not_found;
+  // Each prefix that ends a name, from the top down; one already there is passed by.
+  for (std::size_t end = host->find('/', 1);; end = host->find('/', end + 1)) {
+    const std::string prefix = host->substr(0, end);
+    if (!prefix.empty() && !is_directory(prefix)) {
+      if (mkdir(prefix.c_str(), 0777) == 0)
+        note_written(prefix);
+      else if (!(errno == EEXIST && is_directory(prefix)))
+        return errno == EEXIST ? error::file_exists : error_of_mkdir(errno);
+    }
+    if (end == std::string::npos)
+      return 0;
+  }
+}
+
+bool entry_exists(std::string_view path) {
+  const std::optional<std::string> host = host_path(path);
+  struct stat info {};
+  return host && lstat(host->c_str(), &info) == 0;
 }
 
 }  // namespace dos

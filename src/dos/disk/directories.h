@@ -18,6 +18,15 @@ inline constexpr int disk_full = 39;
 /// access_denied, path_not_found (any other refusal).
 int make_directories(std::string_view dos_path);
 
+/// Makes the host directory `path` (a path on a drive too) with every missing one above it, as
+/// `mkdir -p` does, the links on the way followed as the user named them. 0 when it is there
+/// afterwards, else a DOS error (something else holds one of its names).
+int make_host_directories(std::string_view path);
+
+/// Whether anything stands at `path`: a file, a directory, a symbolic link even when it points
+/// nowhere. The link is not followed.
+bool entry_exists(std::string_view path);
+
 }  // namespace dos
 
 #endif  // DSPAN_DOS_DISK_DIRECTORIES_H_

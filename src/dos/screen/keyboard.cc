@@ -29,7 +29,7 @@ termios g_saved_modes{};
 volatile sig_atomic_t g_raw = 0;
 
 [[noreturn]] void end_of_input() {
-  end_with_closing_message("/DSPAN: User invoked abort");
+  end_by_user();
 }
 
 /// Standard input in raw mode for the length of one key wait, type-ahead discarded.

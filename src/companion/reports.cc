@@ -1,0 +1,19 @@
+#include "companion/reports.h"
+
+#include "dos/screen/console_output.h"
+#include "table/message_text.h"
+
+void Reports::report(std::string_view subject, std::string_view what) {
+  ++count_;
+  show_message(window_, message_lines({subject, std::string(what)}));
+  dos::error_line(std::string(program_.name) + ": " + std::string(subject) + ": " +
+                  std::string(what));
+}
+
+std::string set_path(std::string_view set, std::string_view name) {
+  return std::string(set) + '\\' + std::string(name);
+}
+
+std::string on_disk(std::string_view set, std::string_view name, int disk) {
+  return set_path(set, name) + " on disk " + std::to_string(disk);
+}

@@ -1,0 +1,39 @@
+#ifndef DSPAN_DOS_DISK_READ_ONLY_FILE_H_
+#define DSPAN_DOS_DISK_READ_ONLY_FILE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace dos {
+
+/// A regular file opened only for reading, closed when it goes out of scope. A FIFO or device
+/// in its place is refused without waiting on it.
+class ReadOnlyFile {
+ public:
+  /// Where the bytes come from: what the host has cached may do, or the medium itself, so that a
+  /// medium that lost bytes is found even while its pages are still in memory.
+  enum class From { cache, medium };
+
+  ReadOnlyFile() = default;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+  ~ReadOnlyFile();
+
+  /// false when `path` is no regular file that can be opened for reading.
+  bool open(std::string_view path, From from);
+  /// Fills `into` unless the file ends first; the count read, -1 on an error.
+  std::int64_t read(std::span<std::byte> into);
+  /// The size the file had when opened.
+  std::uint64_t size() const { return size_; }
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_DISK_READ_ONLY_FILE_H_

@@ -1,0 +1,12 @@
+#include <string>
+#include <vector>
+
+#include "companion/command_line.h"
+#include "console/window.h"
+#include "verify/verify_command.h"
+
+int main(int argc, char** argv) {
+  Window window;
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  return run_companion(verify_program, [&] { run_verify_command(arguments, window); });
+}

@@ -1,0 +1,198 @@
+#include "verify/verify_run.h"
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "companion/reports.h"
+#include "companion/set_disks.h"
+#include "companion/set_index.h"
+#include "console/text_fields.h"
+#include "dos/disk/find.h"
+#include "dos/disk/paths.h"
+#include "dos/program_end.h"
+#include "table/file_table.h"
+#include "table/gather.h"
+#include "table/message_text.h"
+#include "verify/listed_check.h"
+#include "verify/source_compare.h"
+
+namespace {
+
+constexpr int window_line = 38;
+
+/// Each of the two files of a comparison is read in pieces of this size.
+constexpr std::size_t compare_piece = std::size_t{1024} * 1024;
+
+/// A gathered source and the index line of its copy.
+struct SourceOfCopy {
+  std::string path;
+  const IndexLine* copy = nullptr;
+};
+
+using SourcesByDisk = std::map<int, std::vector<SourceOfCopy>>;
+
+/// year, month, day, hour, minute: the order in which the fields decide which is newer.
+std::array<int, 5> moment_of(const FileRecord& record) {
+  return {record.year, record.month, record.day, record.hour, record.minute};
+}
+
+std::array<int, 5> moment_of(const IndexLine& line) {
+  return {line.year, line.month, line.day, line.hour, line.minute};
+}
+
+std::string bare_name_of(std::string_view path) {
+  const dos::PathParts parts = dos::split_path(path);
+  return parts.base + parts.extension;
+}
+
+/// The gathered sources that have a copy in the set, by the disk of the copy; the others, and
+/// those newer than their copies, reported.
+SourcesByDisk gather_sources(std::span<const std::string> specifications, std::string_view set,
+                             const SetIndex& index, Window& window, Reports& reports) {
+  SourcesByDisk sources;
+  if (specifications.empty())
+    return sources;
+  ScratchFile scratch;
+  std::size_t left_out = 0;
+  const std::vector<std::string> gave_nothing =
+      gather_files(specifications, set, scratch, window, nullptr, &left_out);
+  // Gathering has reported on its own what it left out and what gave nothing.
+  reports.count_reported_elsewhere(static_cast<int>(left_out + gave_nothing.size()));
+  if (scratch.count() == 0)
+    return sources;
+  std::unordered_map<std::string_view, const IndexLine*> listed;
+  for (const IndexLine& file : index.files)
+    listed.try_emplace(file.name, &file);
+  for (const FileRecord& record : create_table_from_scratch(scratch)) {
+    const std::string path(significant_name(record));
+    const auto copy = listed.find(bare_name_of(path));
+    if (copy == listed.end()) {
+      reports.report(path, "not in the set");
+    } else if (moment_of(record) > moment_of(*copy->second)) {
+      reports.report(path, "newer than its copy on disk " + std::to_string(copy->second->disk));
+    } else {
+      sources[copy->second->disk].push_back({path, copy->second});
+    }
+  }
+  return sources;
+}
+
+/// Checks that every file listed on the disk in the drive is there as listed.
+void check_listed(std::string_view set, const std::vector<const IndexLine*>& listed,
+                  VerifyCounts& counts, Reports& reports) {
+  for (const IndexLine* file : listed) {
+    const std::string path = set_path(set, file->name);
+    dos::FindRecord found;
+    if (dos::find_first(path, path.size(), found) != 0 ||
+        (found.attribute & dos::attribute::directory) != 0) {
+      reports.report(on_disk(set, file->name, file->disk), "missing");
+      continue;
+    }
+    if (const std::string difference = listed_difference(*file, found); !difference.empty()) {
+      reports.report(on_disk(set, file->name, file->disk), difference);
+      continue;
+    }
+    ++counts.as_listed;
+  }
+}
+
+/// Reports every file in the set's directory on disk `disk` that the index does not list there.
+void check_unlisted(std::string_view set, int disk, const std::vector<const IndexLine*>& listed,
+                    Reports& reports) {
+  std::set<std::string_view> names;
+  for (const IndexLine* file : listed)
+    names.insert(file->name);
+  const std::string search = set_path(set, "*.*");
+  dos::FindRecord found;
+  for (int result = dos::find_first(search, search.size(), found); result == 0;
+       result = dos::find_next(found)) {
+    constexpr std::uint8_t not_files = dos::attribute::directory | dos::attribute::volume_label;
+    if ((found.attribute & not_files) != 0 || is_set_own_file(found.name) ||
+        names.contains(found.name))
+      continue;
+    reports.report(on_disk(set, found.name, disk), "not listed in the index");
+  }
+}
+
+void compare_sources(std::string_view set, const std::vector<SourceOfCopy>& sources,
+                     CompareBuffers buffers, VerifyCounts& counts, Reports& reports) {
+  for (const SourceOfCopy& source : sources) {
+    const std::string copy = set_path(set, source.copy->name);
+    const Comparison comparison = compare_with_copy(source.path, copy, buffers);
+    switch (comparison.result) {
+      case Comparison::Result::same:
+        ++counts.compared;
+        break;
+      case Comparison::Result::differs:
+        reports.report(source.path, "differs from its copy on disk " +
+                                        std::to_string(source.copy->disk) + " at byte " +
+                                        std::to_string(comparison.first_difference));
+        break;
+      case Comparison::Result::source_unreadable:
+        reports.report(source.path, "cannot be read to compare");
+        break;
+      case Comparison::Result::copy_unreadable:
+        // A copy that is not there has been reported missing already.
+        break;
+    }
+  }
+}
+
+[[noreturn]] void end_verify(const Companion& program, Window& window, const VerifyCounts& counts,
+                             const Reports& reports) {
+  window_message(window, "");
+  window_message(window, verify_summary(counts, reports.count()));
+  throw dos::ProgramEnd{dos::ProgramEnd::Kind::closing_message,
+                        std::string(program.closing) + ": $End",
+                        reports.count() > 0 ? reported_status : 0};
+}
+
+}  // namespace
+
+std::string verify_summary(const VerifyCounts& counts, int reports) {
+  return padded(number_field(counts.listed, 10) + " files listed on " +
+                    number_field(counts.disks, 3) + " disks.",
+                window_line) +
+         padded(number_field(counts.as_listed, 10) + " found as listed.", window_line) +
+         padded(number_field(counts.compared, 10) + " sources the same.", window_line) +
+         number_field(reports, 10) + " reported.";
+}
+
+void run_verify(const Companion& program, Window& window, std::string_view set,
+                std::span<const std::string> specifications) {
+  Reports reports(program, window);
+  const SetIndex index = read_set_index(program, window, set);
+  const SourcesByDisk sources = gather_sources(specifications, set, index, window, reports);
+  const FilesByDisk listed = files_by_disk(index.files);
+  const auto source_bytes = std::make_unique<std::byte[]>(compare_piece);
+  const auto copy_bytes = std::make_unique<std::byte[]>(compare_piece);
+  const CompareBuffers buffers{{source_bytes.get(), compare_piece},
+                               {copy_bytes.get(), compare_piece}};
+
+  VerifyCounts counts;
+  counts.listed = static_cast<int>(index.files.size());
+  static const std::vector<const IndexLine*> none;
+  static const std::vector<SourceOfCopy> no_sources;
+  for (int disk = 1; disk <= index.last_disk; ++disk) {
+    const auto on_this = listed.find(disk);
+    const std::vector<const IndexLine*>& files = on_this == listed.end() ? none : on_this->second;
+    ask_for_set_disk(window, set, disk, files);
+    ++counts.disks;
+    const int reported_before = reports.count();
+    check_listed(set, files, counts, reports);
+    check_unlisted(set, disk, files, reports);
+    const auto compared = sources.find(disk);
+    compare_sources(set, compared == sources.end() ? no_sources : compared->second, buffers, counts,
+                    reports);
+    show_message(window, "Disk " + number_field(disk, 3) + ": " +
+                             number_field(static_cast<std::int64_t>(files.size()), 5) + " files, " +
+                             number_field(reports.count() - reported_before, 3) + " reported");
+  }
+  end_verify(program, window, counts, reports);
+}

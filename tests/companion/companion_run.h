@@ -1,0 +1,83 @@
+#ifndef DSPAN_TESTS_COMPANION_COMPANION_RUN_H_
+#define DSPAN_TESTS_COMPANION_COMPANION_RUN_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "driver/set_run.h"
+#include "pty/pty_session.h"
+#include "pty/temp_tree.h"
+
+namespace companion_run {
+
+using Tree = std::vector<std::pair<std::string, std::string>>;
+
+/// The lines a run wrote to standard error that begin with `program` and a colon, in order.
+inline std::vector<std::string> reports_in(std::string_view output, std::string_view program) {
+  std::vector<std::string> reports;
+  const std::string start = std::string(program) + ": ";
+  for (std::size_t at = output.find(start); at != std::string_view::npos;
+       at = output.find(start, at + 1)) {
+    const std::size_t end = output.find_first_of("\r\n", at);
+    reports.emplace_back(output.substr(at, end - at));
+  }
+  return reports;
+}
+
+/// A set made by dspan of five files on three disks of 16 KB, for the companion programs to run
+/// on: A.DAT and D.TXT on disk 1, C.TXT and B.DAT on disk 2, E.TXT and the index on disk 3.
+class CompanionTest : public set_run::SetTest {
+ protected:
+  void SetUp() override {
+    SetTest::SetUp();
+    add("A.DAT", 12000, a_time, 1);
+    add("B.DAT", 10000, a_time, 2);
+    add("C.TXT", 5000, a_time, 3);
+    add("D.TXT", 3000, a_time, 4);
+    add("E.TXT", 1500, a_time, 5);
+    run_session("N", {"C:\\*.*"});
+    ASSERT_EQ(index_on(3), listed_);
+    ASSERT_FALSE(HasFailure());
+  }
+
+  /// `binary` started on the set with `args`, the drive holding what it holds now.
+  set_run::SetRun& start_program(const std::string& binary, std::vector<std::string> args,
+                                 const set_run::Environment& more = {}) {
+    pty::Options options = set_run::set_options(disks_, sources_.path(), std::move(args), "", more);
+    options.binary = binary;
+    run_.reset();
+    run_.emplace(disks_, std::move(options));
+    return *run_;
+  }
+
+  /// `binary` run with no terminal, keys from `input`.
+  pty::PlainRun run_plain(const std::string& binary, std::vector<std::string> args,
+                          std::string_view input) {
+    pty::Options options = set_run::set_options(disks_, sources_.path(), std::move(args), "", {});
+    options.binary = binary;
+    return pty::run_without_terminal(options, input);
+  }
+
+  /// Every disk's tree, each entry under its disk's number.
+  Tree every_disk() const {
+    Tree tree;
+    for (int disk = 1; disk <= 3; ++disk) {
+      for (auto& [name, content] : set_run::disk_tree(disks_.disk(disk)))
+        tree.emplace_back(std::to_string(disk) + ":" + name, std::move(content));
+    }
+    return tree;
+  }
+
+  const std::vector<std::string> listed_ = {
+      "        A.DAT  8-27-1992  9: 5    12000   1", "        D.TXT  8-27-1992  9: 5     3000   1",
+      "        C.TXT  8-27-1992  9: 5     5000   2", "        B.DAT  8-27-1992  9: 5    10000   2",
+      "        E.TXT  8-27-1992  9: 5     1500   3"};
+};
+
+}  // namespace companion_run
+
+#endif  // DSPAN_TESTS_COMPANION_COMPANION_RUN_H_

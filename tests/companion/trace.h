@@ -1,0 +1,98 @@
+#ifndef DSPAN_TESTS_COMPANION_TRACE_H_
+#define DSPAN_TESTS_COMPANION_TRACE_H_
+
+#include <unistd.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pty/temp_tree.h"
+
+namespace companion_run {
+
+inline constexpr std::string_view strace_binary = "/usr/bin/strace";
+
+/// Whether strace can be run here; it proves from outside what a run did to the files.
+inline bool have_strace() {
+  return ::access(std::string(strace_binary).c_str(), X_OK) == 0;
+}
+
+/// The arguments that trace every call naming a file, and the advice and writes on descriptors,
+/// of `binary` into `log`.
+inline std::vector<std::string> traced(const std::string& log, const std::string& binary,
+                                       const std::vector<std::string>& args) {
+  std::vector<std::string> all = {
+      "-f", "-o", log, "-e", "trace=%file,fadvise64,write,ftruncate", "-e", "signal=none", binary};
+  all.insert(all.end(), args.begin(), args.end());
+  return all;
+}
+
+/// What a trace shows a run did under a directory.
+struct TracedFiles {
+  std::vector<std::string> changes;    ///< calls that open for writing, create, remove, rename...
+  std::set<std::string> read;          ///< files opened for reading
+  std::set<std::string> medium_reads;  ///< files whose cached pages were put out before reading
+};
+
+/// The calls of the strace `log` that name a path beginning with one of `roots`.
+inline TracedFiles files_under(const std::string& log, const std::vector<std::string>& roots) {
+  static const std::regex line_form(R"re(^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?))re");
+  static const std::regex quoted(R"re("([^"]*)")re");
+  static const std::set<std::string> looking = {"newfstatat", "stat",      "lstat",      "statx",
+                                                "access",     "faccessat", "faccessat2", "readlink",
+                                                "readlinkat", "getcwd",    "statfs",     "execve"};
+  TracedFiles files;
+  std::map<int, std::string> open_paths;
+  const std::string text = pty::read_file(log);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    std::smatch parts;
+    if (!std::regex_search(line, parts, line_form))
+      continue;
+    const std::string name = parts[1];
+    const std::string args = parts[2];
+    const std::string result = parts[3];
+    if (name == "fadvise64" && args.find("POSIX_FADV_DONTNEED") != std::string::npos) {
+      const auto known = open_paths.find(std::stoi(args));
+      if (known != open_paths.end())
+        files.medium_reads.insert(known->second);
+      continue;
+    }
+    std::smatch path;
+    if (!std::regex_search(args, path, quoted))
+      continue;
+    const bool opens = name == "openat" || name == "open";
+    if (opens && result != "?" && std::stoi(result) >= 0)
+      open_paths[std::stoi(result)] = path[1];
+    bool under = false;
+    for (const std::string& root : roots)
+      under = under || std::string(path[1]).rfind(root, 0) == 0;
+    if (!under)
+      continue;
+    if (opens) {
+      const bool writes =
+          args.find("O_WRONLY") != std::string::npos || args.find("O_RDWR") != std::string::npos ||
+          args.find("O_CREAT") != std::string::npos || args.find("O_TRUNC") != std::string::npos;
+      if (writes)
+        files.changes.push_back(line);
+      else if (result != "?" && std::stoi(result) >= 0)
+        files.read.insert(path[1]);
+    } else if (!looking.contains(name)) {
+      files.changes.push_back(line);
+    }
+  }
+  return files;
+}
+
+}  // namespace companion_run
+
+#endif  // DSPAN_TESTS_COMPANION_TRACE_H_
