@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "dos/disk/drive_lock.h"
+#include "dos/disk/media_settings.h"
 #include "dos/interruption.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
@@ -31,12 +33,19 @@ std::string checked_set(const Companion& program, const std::vector<std::string>
   const std::string& set = arguments.front();
   if (set.size() < 2 || set[1] != ':')
     report_error(program, "the set " + set + " MUST contain drive info, as A: or A:\\SAVE");
+  // A run of dspan writing the set's disks meanwhile would make them neither old nor new.
+  char letter = set[0];
+  if (letter >= 'a' && letter <= 'z')
+    letter = static_cast<char>(letter - 'a' + 'A');
+  if (!dos::claim_drive(letter))
+    report_error(program, std::string("drive ") + letter + ": is in use by another run of dspan");
   return set;
 }
 
 int run_companion(const Companion& program, const std::function<void()>& run) {
   try {
     dos::set_user_abort(std::string(program.closing) + ": User invoked abort", stopped_status);
+    dos::check_media_settings();
     dos::install_interruption_handlers(prompt_box_row);
     dos::terminal_start();
     run();
