@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "companion/listed_check.h"
 #include "companion/reports.h"
 #include "companion/set_disks.h"
 #include "companion/set_index.h"
@@ -19,7 +20,6 @@
 #include "table/file_table.h"
 #include "table/gather.h"
 #include "table/message_text.h"
-#include "verify/listed_check.h"
 #include "verify/source_compare.h"
 
 namespace {

@@ -25,7 +25,7 @@ man -l "$work/prefix/share/man/man1/dspan.1.gz" 2>/dev/null | grep -q DSPAN_DRIV
   fail "man -l does not render the installed page"
 
 # The companion programs, each with its page.
-for program in dspan-verify; do
+for program in dspan-verify dspan-restore; do
   [ -x "$work/prefix/bin/$program" ] || fail "bin/$program not installed"
   status=0
   "$work/prefix/bin/$program" >"$work/$program.txt" </dev/null || status=$?
@@ -52,7 +52,7 @@ dpkg-deb -x "$deb" "$work/root"
 "$work/root/usr/bin/dspan" >"$work/deb-usage.txt" </dev/null || fail "packaged dspan failed"
 grep -q "/DSPAN: \$End" "$work/deb-usage.txt" || fail "packaged dspan shows no closing message"
 [ -f "$work/root/usr/share/man/man1/dspan.1.gz" ] || fail "package lacks the man page"
-for program in dspan-verify; do
+for program in dspan-verify dspan-restore; do
   [ -x "$work/root/usr/bin/$program" ] || fail "package lacks $program"
   [ -f "$work/root/usr/share/man/man1/$program.1.gz" ] || fail "package lacks the $program page"
   "$work/root/usr/bin/$program" /? </dev/null | grep -q "$(tr a-z A-Z <<<"/$program"): \$End" ||

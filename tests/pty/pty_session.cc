@@ -152,6 +152,10 @@ std::string verify_binary() {
   return DSPAN_VERIFY_BINARY;
 }
 
+std::string restore_binary() {
+  return DSPAN_RESTORE_BINARY;
+}
+
 struct PtySession::Impl {
   UniqueFd master;
   // The parent keeps the terminal's other end open, so that its settings can still be read after

@@ -20,6 +20,9 @@ std::string dspan_binary();
 /// Path of the dspan-verify binary under test.
 std::string verify_binary();
 
+/// Path of the dspan-restore binary under test.
+std::string restore_binary();
+
 /// How to start the program under test.
 struct Options {
   std::vector<std::string> args;  ///< without the program's name

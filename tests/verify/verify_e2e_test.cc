@@ -43,6 +43,8 @@ class VerifyTest : public companion_run::CompanionTest {
 };
 
 TEST_F(VerifyTest, TrueSetIsCheckedDiskByDiskAndFoundTrue) {
+  // What a cut-short run of dspan leaves is no file of the set, nor a stranger to it.
+  pty::write_file(on_disk(2, "DSPAN-PARTIAL.$$$"), "half a copy");
   const companion_run::Tree before = every_disk();
   set_run::SetRun& run = start_verify({"A:", "C:\\*.*"});
   ASSERT_TRUE(run.wait_for_key());

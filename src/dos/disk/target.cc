@@ -130,7 +130,9 @@ bool target_is_open_source(std::string_view path) {
                         static_cast<std::uint64_t>(found.st_ino));
 }
 
-bool target_open(std::string_view path) {
+namespace {
+
+bool open_target(std::string_view path, WholeFile::Taking taking) {
   if (target) {
     close_target();
   }
@@ -147,7 +149,7 @@ bool target_open(std::string_view path) {
     return false;
   }
   WholeFile file;
-  if (!file.create(host)) {
+  if (!file.create(host, taking)) {
     return false;
   }
   if (!stream_buffer) {
@@ -157,6 +159,16 @@ bool target_open(std::string_view path) {
   const bool simulated = lies_on_simulated_medium(file.unfinished_path());
   target = Target{std::move(file), simulated};
   return true;
+}
+
+}  // namespace
+
+bool target_open(std::string_view path) {
+  return open_target(path, WholeFile::Taking::replacing);
+}
+
+bool target_open_new(std::string_view path) {
+  return open_target(path, WholeFile::Taking::never_replacing);
 }
 
 std::size_t target_write(std::span<const std::byte> bytes) {

@@ -11,6 +11,9 @@ namespace dos {
 /// stays as it was until the close. true when open. Anything but a file or a link at `path` (a
 /// directory, a device) is refused and never opened.
 bool target_open(std::string_view path);
+/// As target_open, for a file that must be new: nothing that holds the name `path` when the file
+/// starts or when it is closed is ever replaced, and target_close then fails.
+bool target_open_new(std::string_view path);
 /// Whether the file at `path` is the source being read now, which target_open refuses to empty:
 /// the copy is already in its place.
 bool target_is_open_source(std::string_view path);

@@ -24,10 +24,14 @@ bool may_replace(mode_t mode) {
 
 /// Whether the name `host_path` is free or holds what a finished file may replace; errno set
 /// when not.
-bool name_may_be_taken(const std::string& host_path) {
+bool name_may_be_taken(const std::string& host_path, WholeFile::Taking taking) {
   struct stat held {};
   if (lstat(host_path.c_str(), &held) != 0)
     return errno == ENOENT;
+  if (taking == WholeFile::Taking::never_replacing) {
+    errno = EEXIST;
+    return false;
+  }
   if (may_replace(held.st_mode))
     return true;
   errno = S_ISDIR(held.st_mode) ? EISDIR : EACCES;
@@ -68,6 +72,7 @@ bool is_unfinished_file_name(std::string_view name) {
 
 WholeFile::WholeFile(WholeFile&& other) noexcept
     : fd_(std::move(other.fd_)),
+      taking_(other.taking_),
       path_(std::exchange(other.path_, {})),
       unfinished_(std::exchange(other.unfinished_, {})) {}
 
@@ -75,6 +80,7 @@ WholeFile& WholeFile::operator=(WholeFile&& other) noexcept {
   if (this != &other) {
     discard();
     fd_ = std::move(other.fd_);
+    taking_ = other.taking_;
     path_ = std::exchange(other.path_, {});
     unfinished_ = std::exchange(other.unfinished_, {});
   }
@@ -85,10 +91,10 @@ WholeFile::~WholeFile() {
   discard();
 }
 
-bool WholeFile::create(const std::string& host_path) {
+bool WholeFile::create(const std::string& host_path, Taking taking) {
   discard();
   const std::string unfinished = unfinished_beside(host_path);
-  if (!name_may_be_taken(host_path) || !remove_leftover(unfinished))
+  if (!name_may_be_taken(host_path, taking) || !remove_leftover(unfinished))
     return false;
   // Noted before the file exists, so an interruption never leaves it behind.
   note_target_being_written(unfinished);
@@ -101,6 +107,7 @@ bool WholeFile::create(const std::string& host_path) {
   }
   note_written(unfinished);
   fd_ = std::move(fd);
+  taking_ = taking;
   path_ = host_path;
   unfinished_ = unfinished;
   return true;
@@ -111,8 +118,10 @@ bool WholeFile::finish() {
     return false;
   struct stat held {};
   const bool older = lstat(path_.c_str(), &held) == 0;
-  if (!fd_.close() || (older && !may_replace(held.st_mode)) ||
-      disk_interface().rename_replacing(unfinished_, path_) != 0) {
+  const bool replacing = taking_ == Taking::replacing;
+  if (!fd_.close() || (older && (!replacing || !may_replace(held.st_mode))) ||
+      (replacing ? disk_interface().rename_replacing(unfinished_, path_)
+                 : disk_interface().rename(unfinished_, path_)) != 0) {
     discard();
     return false;
   }

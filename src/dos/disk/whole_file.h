@@ -13,6 +13,12 @@ namespace dos {
 /// What the caller writes it accounts on the medium itself, under unfinished_path().
 class WholeFile {
  public:
+  /// What the finished file may do to a file that holds its name.
+  enum class Taking {
+    replacing,        ///< replace it in one step (a copy of a newer source)
+    never_replacing,  ///< never: a name held when the file starts or finishes stays as it is
+  };
+
   WholeFile() = default;
   WholeFile(const WholeFile&) = delete;
   WholeFile& operator=(const WholeFile&) = delete;
@@ -24,7 +30,7 @@ class WholeFile {
   /// directory by an earlier run is removed first, and a new one created (never opened through
   /// a link or onto a device). false, errno set, when that fails or when anything but a regular
   /// file or a symbolic link holds the name: a directory, a FIFO or a device, never opened.
-  bool create(const std::string& host_path);
+  bool create(const std::string& host_path, Taking taking = Taking::replacing);
 
   bool is_open() const { return fd_.valid(); }
   int fd() const { return fd_.get(); }
@@ -43,6 +49,7 @@ class WholeFile {
 
  private:
   OwnedFd fd_;
+  Taking taking_ = Taking::replacing;
   std::string path_;
   std::string unfinished_;
 };

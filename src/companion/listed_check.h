@@ -1,5 +1,5 @@
-#ifndef DSPAN_VERIFY_LISTED_CHECK_H_
-#define DSPAN_VERIFY_LISTED_CHECK_H_
+#ifndef DSPAN_COMPANION_LISTED_CHECK_H_
+#define DSPAN_COMPANION_LISTED_CHECK_H_
 
 #include <string>
 #include <string_view>
@@ -14,7 +14,8 @@ std::string listed_difference(const IndexLine& listed, const dos::FindRecord& fo
 /// A date and minute as "1992-08-27 09:05".
 std::string minute_text(int year, int month, int day, int hour, int minute);
 
-/// Whether `name` in the set's directory is no file of the set but the set's own: its index.
+/// Whether `name` in the set's directory is no file of the set but the set's own: its index, or
+/// a copy dspan left unfinished.
 bool is_set_own_file(std::string_view name);
 
-#endif  // DSPAN_VERIFY_LISTED_CHECK_H_
+#endif  // DSPAN_COMPANION_LISTED_CHECK_H_

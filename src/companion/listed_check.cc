@@ -1,8 +1,9 @@
-#include "verify/listed_check.h"
+#include "companion/listed_check.h"
 
 #include <cstdio>
 
 #include "dos/disk/dates.h"
+#include "dos/disk/files.h"
 
 std::string minute_text(int year, int month, int day, int hour, int minute) {
   char text[32];
@@ -26,5 +27,5 @@ std::string listed_difference(const IndexLine& listed, const dos::FindRecord& fo
 }
 
 bool is_set_own_file(std::string_view name) {
-  return name == index_file_name;
+  return name == index_file_name || dos::is_unfinished_file_name(name);
 }

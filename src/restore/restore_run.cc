@@ -1,0 +1,158 @@
+#include "restore/restore_run.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "companion/listed_check.h"
+#include "companion/reports.h"
+#include "companion/set_disks.h"
+#include "companion/set_index.h"
+#include "console/text_fields.h"
+#include "dos/disk/directories.h"
+#include "dos/disk/drives.h"
+#include "dos/disk/find.h"
+#include "dos/disk/host_files.h"
+#include "dos/memory.h"
+#include "dos/program_end.h"
+#include "restore/chosen_files.h"
+#include "restore/restore_file.h"
+#include "table/message_text.h"
+
+namespace {
+
+constexpr int window_line = 38;
+
+/// The memory left free beside the copy buffer, as the copier leaves it.
+constexpr std::size_t kept_free_kilobytes = 10;
+
+/// `name` in the directory `target`, joined as the target is written: a DOS path with '\', a
+/// host path with '/'.
+std::string target_path(std::string_view target, std::string_view name) {
+  const bool dos_path = target.size() >= 2 && target[1] == ':';
+  const char separator = dos_path ? '\\' : '/';
+  std::string path(target);
+  if (path.empty() || (path.back() != separator && path.back() != '/'))
+    path += separator;
+  return path + std::string(name);
+}
+
+/// Whether the host directory `target` would lie on the disk in the set's drive: writing there
+/// would change the set.
+bool lies_on_set_drive(std::string_view target, char letter) {
+  if (target.size() >= 2 && target[1] == ':')
+    return (target[0] | 0x20) == (letter | 0x20);
+  const std::optional<std::string> host = dos::host_path(target);
+  if (!host)
+    return false;
+  // The nearest directory of the path that exists is where the new ones would be made.
+  std::string existing = *host;
+  while (!dos::entry_exists(existing) && existing != "." && existing != "/")
+    existing = dos::parent_directory(existing);
+  return dos::lies_on_drive(existing + "/", letter);
+}
+
+void make_target(const Companion& program, std::string_view set, std::string_view target) {
+  if (lies_on_set_drive(target, set[0]))
+    dos::end_with_error_report(std::string(program.name) + ": the target " + std::string(target) +
+                               " lies on the set's drive; its disks are never written");
+  if (dos::make_directories(target) != 0)
+    dos::end_with_error_report(std::string(program.name) + ": cannot make the directory " +
+                               std::string(target));
+}
+
+/// What a restore needs at each file.
+struct RestoreState {
+  std::string_view set;
+  std::string_view target;
+  std::span<std::byte> buffer;
+  RestoreCounts counts;
+  Reports& reports;
+};
+
+void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
+  const std::string copy = set_path(state.set, file.name);
+  const std::string target = target_path(state.target, file.name);
+  show_message(window, copy);
+  if (dos::entry_exists(target)) {
+    ++state.counts.kept;
+    state.reports.report(target, "kept, a file of that name is already there");
+    return;
+  }
+  dos::FindRecord found;
+  if (dos::find_first(copy, copy.size(), found) != 0 ||
+      (found.attribute & dos::attribute::directory) != 0) {
+    ++state.counts.missing;
+    state.reports.report(on_disk(state.set, file.name, file.disk), "missing, not restored");
+    return;
+  }
+  if (const std::string difference = listed_difference(file, found); !difference.empty()) {
+    ++state.counts.differing;
+    state.reports.report(on_disk(state.set, file.name, file.disk),
+                         difference + "; restored as found");
+  }
+  std::uint64_t bytes = 0;
+  switch (restore_file(copy, found, target, state.buffer, bytes)) {
+    case Restored::whole:
+      ++state.counts.restored;
+      state.counts.bytes += static_cast<std::int64_t>(bytes);
+      break;
+    case Restored::kept:
+      ++state.counts.kept;
+      state.reports.report(target, "kept, a file of that name came meanwhile");
+      break;
+    case Restored::copy_unreadable:
+      state.reports.report(on_disk(state.set, file.name, file.disk), "cannot be read");
+      break;
+    case Restored::not_written:
+      state.reports.report(target, "cannot be written");
+      break;
+  }
+}
+
+[[noreturn]] void end_restore(const Companion& program, Window& window, const RestoreCounts& counts,
+                              const Reports& reports) {
+  window_message(window, "");
+  window_message(window, restore_summary(counts));
+  throw dos::ProgramEnd{dos::ProgramEnd::Kind::closing_message,
+                        std::string(program.closing) + ": $End",
+                        reports.count() > 0 ? reported_status : 0};
+}
+
+}  // namespace
+
+std::string restore_summary(const RestoreCounts& counts) {
+  return padded(number_field(counts.restored, 10) + " files restored.", window_line) +
+         padded(number_field(counts.bytes, 10) + " bytes.", window_line) +
+         padded(number_field(counts.kept, 10) + " kept, already there.", window_line) +
+         number_field(counts.missing, 10) + " missing, " + number_field(counts.differing, 5) +
+         " differing.";
+}
+
+void run_restore(const Companion& program, Window& window, std::string_view set,
+                 std::string_view target, std::span<const std::string> names) {
+  Reports reports(program, window);
+  const SetIndex index = read_set_index(program, window, set);
+  ChosenFiles chosen = choose_files(index.files, names);
+  // Each disk is asked for once, in ascending order, whatever order the index lines come in.
+  std::stable_sort(chosen.files.begin(), chosen.files.end(),
+                   [](const IndexLine* a, const IndexLine* b) { return a->disk < b->disk; });
+  for (const std::string& name : chosen.unmatched)
+    reports.report(name, "no file of the set has that name");
+  make_target(program, set, target);
+
+  const std::size_t buffer_size =
+      (std::size_t{dos::largest_free_block()} - kept_free_kilobytes) * 1024;
+  const auto buffer_bytes = std::make_unique<std::byte[]>(buffer_size);
+  RestoreState state{set, target, {buffer_bytes.get(), buffer_size}, {}, reports};
+  const FilesByDisk listed = files_by_disk(index.files);
+  std::size_t next = 0;
+  while (next < chosen.files.size()) {
+    const int disk = chosen.files[next]->disk;
+    ask_for_set_disk(window, set, disk, listed.at(disk));
+    for (; next < chosen.files.size() && chosen.files[next]->disk == disk; ++next)
+      restore_one(*chosen.files[next], state, window);
+  }
+  end_restore(program, window, state.counts, reports);
+}

@@ -1,0 +1,30 @@
+#ifndef DSPAN_RESTORE_RESTORE_RUN_H_
+#define DSPAN_RESTORE_RESTORE_RUN_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "companion/companion.h"
+#include "console/window.h"
+
+/// What a restore counted, for its summary.
+struct RestoreCounts {
+  int restored = 0;
+  std::int64_t bytes = 0;
+  int kept = 0;
+  int missing = 0;
+  int differing = 0;
+};
+
+/// The four-line summary of a restore.
+std::string restore_summary(const RestoreCounts& counts);
+
+/// Reads the index of `set` from its last disk, then asks, in ascending order, for each disk
+/// that holds a file `names` choose (every file when none) and writes those files into the host
+/// directory `target`, made when missing. Ends the run.
+[[noreturn]] void run_restore(const Companion& program, Window& window, std::string_view set,
+                              std::string_view target, std::span<const std::string> names);
+
+#endif  // DSPAN_RESTORE_RESTORE_RUN_H_
