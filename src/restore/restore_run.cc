@@ -57,7 +57,7 @@ void make_target(const Companion& program, std::string_view set, std::string_vie
   if (lies_on_set_drive(target, set[0]))
     dos::end_with_error_report(std::string(program.name) + ": the target " + std::string(target) +
                                " lies on the set's drive; its disks are never written");
-  if (dos::make_directories(target) != 0)
+  if (dos::make_host_directories(target) != 0)
     dos::end_with_error_report(std::string(program.name) + ": cannot make the directory " +
                                std::string(target));
 }
