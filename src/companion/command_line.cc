@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "console/prompt.h"
 #include "dos/disk/drive_lock.h"
 #include "dos/disk/media_settings.h"
 #include "dos/interruption.h"
