@@ -19,6 +19,7 @@
 #include "dos/screen/terminal.h"
 #include "driver/disk_order.h"
 #include "fill/assign.h"
+#include "fill/checked_requests.h"
 #include "fill/copy.h"
 #include "fill/disk_numbering.h"
 #include "fill/table_order.h"
@@ -76,8 +77,10 @@ int main(int argc, char** argv) {
 
     DiskNumbering numbering;
     MoveCounters moved;
-    const double filling = timed(
-        [&] { assign_and_copy(table, "A:", 1, numbering, moved, window, timed_copy_one_file); });
+    CheckedDiskRequests requests("A:", 1, window);
+    const double filling = timed([&] {
+      assign_and_copy(table, "A:", 1, numbering, moved, window, requests, timed_copy_one_file);
+    });
     const double disk_sort = timed([&] { sort_by_disk(table); });
     const double decisions = filling - copying_seconds;
 

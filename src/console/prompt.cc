@@ -86,13 +86,13 @@ int window_prompt(Window& window, std::string_view text) {
   return key;
 }
 
-void ask_for_disk(Window& window, int disk) {
-  if (window_prompt(window, disk_request(disk)) == escape_key) {
+void ask_for_disk(Window& window, int disk, std::string_view notice) {
+  if (window_prompt(window, std::string(notice) + disk_request(disk)) == escape_key) {
     dos::end_by_user();
   }
 }
 
-int ask_for_disk_or_end(Window& window, int disk) {
-  return window_prompt(window,
-                       padded(disk_request(disk), line_width) + "Press <ESCAPE> to end, or");
+int ask_for_disk_or_end(Window& window, int disk, std::string_view notice) {
+  return window_prompt(window, std::string(notice) + padded(disk_request(disk), line_width) +
+                                   "Press <ESCAPE> to end, or");
 }

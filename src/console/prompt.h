@@ -20,10 +20,12 @@ int wait_for_key();
 int window_prompt(Window& window, std::string_view text);
 
 /// "Please insert disk nnn"; Escape ends the run as its user stopping it does ("/DSPAN: User
-/// invoked abort").
-void ask_for_disk(Window& window, int disk);
+/// invoked abort"). A `notice` (whole 38-column lines) stands above the request: why the disk
+/// in the drive was not taken.
+void ask_for_disk(Window& window, int disk, std::string_view notice = {});
 
-/// "Please insert disk nnn" over "Press <ESCAPE> to end, or"; returns the key code.
-int ask_for_disk_or_end(Window& window, int disk);
+/// "Please insert disk nnn" over "Press <ESCAPE> to end, or", below a `notice` as above;
+/// returns the key code.
+int ask_for_disk_or_end(Window& window, int disk, std::string_view notice = {});
 
 #endif  // DSPAN_CONSOLE_PROMPT_H_

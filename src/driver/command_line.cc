@@ -135,7 +135,7 @@ void run_command_line(SessionState& state) {
     }
     window_open(state.window, window_title);
     if (log_mode) {
-      run_log_mode(state.destination, state.window);
+      run_log_mode(state.destination, drive_number(state.destination), state.window);
     }
   }
   if (arguments.size() < 3) {

@@ -15,6 +15,7 @@
 #include "driver/disk_order.h"
 #include "driver/session_messages.h"
 #include "fill/assign.h"
+#include "fill/checked_requests.h"
 #include "fill/destination_directory.h"
 #include "fill/disk_numbering.h"
 #include "table/file_table.h"
@@ -47,35 +48,38 @@ std::uint32_t find_old_index(Window& window, const std::string& path) {
 }
 
 /// Asks for the old set's last disk and reads its index; the index stays there for now.
-OldIndex open_old_set(SessionState& state) {
+OldIndex open_old_set(SessionState& state, DiskRequests& requests) {
   window_message(state.window, update_request_message());
   window_message(state.window, "");
   const std::string path = index_path(state.destination);
   const std::size_t lines = find_old_index(state.window, path) / index_line_bytes;
-  return read_old_index(path, lines);
+  OldIndex old_set = read_old_index(path, lines);
+  requests.old_set_read(old_set.entries, old_set.last_disk);
+  return old_set;
 }
 
 /// Puts the right disk in the drive for the index: the set's highest disk, or the next one when
 /// the index does not fit beside the files there.
 void place_index(const FileTable& table, int current_disk, const SessionState& state,
-                 Window& window) {
+                 Window& window, DiskRequests& requests) {
   if (table.back().disk > current_disk) {
     current_disk = table.back().disk;
-    ask_for_set_disk(window, current_disk);
+    requests.ask_for(current_disk);
   }
   make_destination_directory(state.destination, window);
   // Dropped entries count here too: the room asked for is one line per record.
   const std::uint64_t index_bytes = std::uint64_t{table.size()} * index_line_bytes;
   if (index_bytes > measure_free_space(state.drive, current_disk, window)) {
     ++current_disk;
-    ask_for_set_disk(window, current_disk);
+    requests.ask_for(current_disk);
     make_destination_directory(state.destination, window);
   }
 }
 
-[[noreturn]] void end_session(SessionState& state, FileTable& table, int current_disk) {
+[[noreturn]] void end_session(SessionState& state, FileTable& table, int current_disk,
+                              DiskRequests& requests) {
   sort_by_disk(table);
-  place_index(table, current_disk, state, state.window);
+  place_index(table, current_disk, state, state.window, requests);
   const IndexTotals totals = write_index(state.destination, table);
   window_message(state.window, "");
   window_message(state.window, closing_summary(state.moved, totals, table.back().disk));
@@ -85,11 +89,12 @@ void place_index(const FileTable& table, int current_disk, const SessionState& s
 }  // namespace
 
 void run_session(SessionState& state) {
+  CheckedDiskRequests requests(state.destination, state.drive, state.window);
   std::optional<OldIndex> old_set;
   if (state.new_set) {
     window_message(state.window, "Creating new disk set");
   } else {
-    old_set = open_old_set(state);
+    old_set = open_old_set(state, requests);
     state.resume_disk = std::max(old_set->last_disk - 1, 1);
   }
 
@@ -105,14 +110,14 @@ void run_session(SessionState& state) {
     check_update_fits_table(old_set->entries, scratch);
     remove_old_index(index_path(state.destination));
     numbering.freed_disks = update_old_set(old_set->entries, state.destination, state.resume_disk,
-                                           scratch, state.window);
+                                           scratch, state.window, requests);
     old_set.reset();
   }
 
   if (scratch.count() == 0)
     dos::end_with_error_report(nothing_gathered_report(gave_nothing));
   FileTable table = create_table_from_scratch(scratch);
-  const int current_disk =
-      assign_and_copy(table, state.destination, state.drive, numbering, state.moved, state.window);
-  end_session(state, table, current_disk);
+  const int current_disk = assign_and_copy(table, state.destination, state.drive, numbering,
+                                           state.moved, state.window, requests);
+  end_session(state, table, current_disk, requests);
 }

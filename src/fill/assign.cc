@@ -11,6 +11,7 @@
 #include "console/prompt.h"
 #include "console/text_fields.h"
 #include "dos/disk/free_space.h"
+#include "dos/disk/paths.h"
 #include "dos/memory.h"
 #include "dos/program_end.h"
 #include "fill/copy.h"
@@ -132,6 +133,7 @@ struct Filling {
   DiskNumbering& numbering;
   MoveCounters& moved;
   Window& window;
+  DiskRequests& requests;
   CopyBuffer& buffer;
   FileCopier copy_file;
   OpenRecords open;
@@ -147,6 +149,8 @@ struct Filling {
     record.disk = static_cast<std::int16_t>(current_disk);
     open.close(position);
     disk_took_a_file = true;
+    const dos::PathParts parts = dos::split_path(significant_name(record));
+    requests.copied(current_disk, parts.base + parts.extension, record.size);
   }
 
   /// `waiting` is the largest file still to place: the one a disk that takes nothing leaves.
@@ -157,7 +161,7 @@ struct Filling {
     disk_took_a_file = false;
     directory_made = false;
     current_disk = numbering.next_disk(current_disk);
-    ask_for_set_disk(window, current_disk);
+    requests.ask_for(current_disk);
     window_message(window, "");
   }
 
@@ -214,13 +218,13 @@ std::uint32_t measure_free_space(int drive, int current_disk, Window& window) {
 
 int assign_and_copy(FileTable& table, const std::string& destination, int drive,
                     DiskNumbering& numbering, MoveCounters& moved, Window& window,
-                    FileCopier copy_file) {
+                    DiskRequests& requests, FileCopier copy_file) {
   drop_duplicates(table);
   sort_by_size(table);
   CopyBuffer buffer = allocate_copy_buffer();
   show_opening_messages(table, window);
-  Filling filling{table,  destination, drive,     numbering,         moved,
-                  window, buffer,      copy_file, OpenRecords(table)};
+  Filling filling{table,  destination, drive,  numbering, moved,
+                  window, requests,    buffer, copy_file, OpenRecords(table)};
   filling.run();
   return filling.current_disk;
 }

@@ -9,6 +9,7 @@
 #include "console/window.h"
 #include "fill/copy.h"
 #include "fill/disk_numbering.h"
+#include "table/disk_requests.h"
 #include "table/file_table.h"
 
 /// What this session copied.
@@ -22,9 +23,10 @@ struct MoveCounters {
 std::uint32_t measure_free_space(int drive, int current_disk, Window& window);
 
 /// Drops duplicates, orders by size, sizes the copy buffer and fills disk after disk, copying
-/// each file with `copy_file`. Returns the current disk (0 when no disk was asked for).
+/// each file with `copy_file`; every disk is asked for, and every copy told, through `requests`.
+/// Returns the current disk (0 when no disk was asked for).
 int assign_and_copy(FileTable& table, const std::string& destination, int drive,
                     DiskNumbering& numbering, MoveCounters& moved, Window& window,
-                    FileCopier copy_file = copy_one_file);
+                    DiskRequests& requests, FileCopier copy_file = copy_one_file);
 
 #endif  // DSPAN_FILL_ASSIGN_H_

@@ -1,11 +1,15 @@
 #include "logmode/log_mode.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/prompt.h"
 #include "console/text_fields.h"
 #include "dos/disk/find.h"
+#include "dos/disk/medium_identity.h"
 #include "dos/disk/output_file.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
@@ -13,6 +17,8 @@
 #include "table/file_table.h"
 #include "table/index_file.h"
 #include "table/left_out.h"
+#include "table/right_disk.h"
+#include "table/set_disks.h"
 
 namespace {
 
@@ -27,30 +33,47 @@ void show_opening(Window& window) {
   window_message(window, "");
 }
 
-/// Lists the disk now in the drive as disk `disk`: its index lines go to `log`, in the order the
-/// search returns the files.
-void read_disk(const std::string& search_path, int disk, std::vector<std::string>& log,
-               Window& window) {
+/// What one disk in the drive gives: its entries as log mode treats them, and what it lists.
+struct DiskReading {
+  std::vector<std::pair<std::string, LogEntry>> entries;  ///< each with its file's name
+  KnownFiles listing;  ///< the listed files, with their sizes and dates
+};
+
+/// Reads the disk now in the drive as disk `disk`, in the order the search returns the files.
+DiskReading read_disk(const std::string& search_path, int disk) {
+  DiskReading reading;
   dos::FindRecord found;
   for (int result = dos::find_first(search_path, search_path.size(), found); result == 0;
        result = dos::find_next(found)) {
     LogEntry entry = log_entry(found, disk);
-    switch (entry.kind) {
-      case LogEntry::Kind::skipped:
-        break;
-      case LogEntry::Kind::listed:
-        // Mode U refuses an index of more lines than a table holds; none is better than that.
-        if (log.size() >= max_records)
-          dos::end_with_error_report(
-              "dspan: more than 32767 files for one disk set; no index was written");
-        log.push_back(std::move(entry.index_line));
-        window_message(window, entry.window_text);
-        break;
-      case LogEntry::Kind::left_out:
-        report_left_out(window, left_out_message(found.name, entry.reason), entry.report);
-        break;
-    }
+    if (entry.kind == LogEntry::Kind::skipped)
+      continue;
+    if (entry.kind == LogEntry::Kind::listed)
+      reading.listing.insert_or_assign(
+          found.name, KnownFile{static_cast<std::int32_t>(found.size), found.date, found.time});
+    reading.entries.emplace_back(found.name, std::move(entry));
   }
+  return reading;
+}
+
+/// Puts the disk's index lines in `log` and shows them.
+void list_disk(DiskReading& reading, std::vector<std::string>& log, Window& window) {
+  for (auto& [name, entry] : reading.entries) {
+    if (entry.kind == LogEntry::Kind::left_out) {
+      report_left_out(window, left_out_message(name, entry.reason), entry.report);
+      continue;
+    }
+    // Mode U refuses an index of more lines than a table holds; none is better than that.
+    if (log.size() >= max_records)
+      dos::end_with_error_report(
+          "dspan: more than 32767 files for one disk set; no index was written");
+    log.push_back(std::move(entry.index_line));
+    window_message(window, entry.window_text);
+  }
+}
+
+std::string read_already_text(int disk) {
+  return padded("This disk was read as disk " + number_field(disk, 3), window_line);
 }
 
 /// Asks for disk `disk` to be read, or Escape to end. No disk past 999 can be numbered in the
@@ -86,13 +109,28 @@ void write_log_index(std::string_view destination, const std::vector<std::string
 
 }  // namespace
 
-void run_log_mode(std::string_view destination, Window& window) {
+void run_log_mode(std::string_view destination, int drive, Window& window) {
   show_opening(window);
   // The lines wait here: the disk that takes the index is known only at Escape.
   std::vector<std::string> log;
+  SetDisks listed;
   const std::string search_path = std::string(destination) + "\\*.*";
-  for (int disk = 1; ask_for_log_disk(window, disk) != escape_key; ++disk) {
-    read_disk(search_path, disk, log, window);
+  int disk = 1;
+  for (int key = ask_for_log_disk(window, disk); key != escape_key;) {
+    const std::optional<dos::MediumIdentity> medium = dos::medium_in_drive(drive);
+    DiskReading reading = read_disk(search_path, disk);
+    // The same disk left in the drive is asked for again under the same number.
+    if (const int already = disk_listed_already(listed, medium, reading.listing); already != 0) {
+      key = ask_for_disk_or_end(window, disk, read_already_text(already));
+      continue;
+    }
+    list_disk(reading, log, window);
+    if (medium)
+      listed.note_medium(disk, *medium);
+    for (const auto& [name, file] : reading.listing)
+      listed.note_file(disk, name, file);
+    ++disk;
+    key = ask_for_log_disk(window, disk);
   }
   write_log_index(destination, log);
   dos::end_with_closing_message("/DSPAN: $END");

@@ -35,10 +35,11 @@ bool wants_rename(Window& window, std::string_view destination, std::string_view
 }
 
 void delete_copy(Window& window, std::string_view destination, std::string_view name, int disk,
-                 std::vector<int>& freed_disks) {
+                 std::vector<int>& freed_disks, DiskRequests& requests) {
   const std::string path = old_path(destination, name);
   if (dos::delete_file(path) != 0)
     dos::end_with_closing_message("/DSPAN: Delete failure!...Aborted!");
+  requests.removed(disk, name);
   show_message(window, path + " deleted");
   show_message(window, "");
   if (freed_disks.empty() || freed_disks.back() != disk)
@@ -61,7 +62,7 @@ SetNames names_of_the_set(const FileTable& old_entries, const ScratchFile& scrat
 /// Renames the copy to the first name of hyphens and the old name that is free on its disk and
 /// no other file's in the set; returns that name.
 std::string rename_copy(Window& window, std::string_view destination, std::string_view name,
-                        SetNames& set_names) {
+                        SetNames& set_names, int disk, DiskRequests& requests) {
   const std::string path = old_path(destination, name);
   const auto taken = [&set_names](std::string_view candidate) {
     return set_names.holds(candidate);
@@ -72,6 +73,7 @@ std::string rename_copy(Window& window, std::string_view destination, std::strin
   if (candidate.empty())
     dos::end_with_closing_message("/DSPAN: Rename failure!");
   set_names.add(candidate);
+  requests.renamed(disk, name, candidate);
   show_message(window, "Renamed to " + candidate);
   show_message(window, "");
   return candidate;
@@ -133,7 +135,8 @@ void check_update_fits_table(const FileTable& old_entries, const ScratchFile& sc
 }
 
 std::vector<int> update_old_set(FileTable& old_entries, std::string_view destination,
-                                int resume_disk, ScratchFile& scratch, Window& window) {
+                                int resume_disk, ScratchFile& scratch, Window& window,
+                                DiskRequests& requests) {
   std::vector<int> freed_disks;
   int disk_asked_for = 0;
   SetNames set_names = names_of_the_set(old_entries, scratch);
@@ -143,19 +146,28 @@ std::vector<int> update_old_set(FileTable& old_entries, std::string_view destina
     if (entry.disk >= 0)
       continue;
     const int disk = -entry.disk;
-    if (disk != disk_asked_for) {
-      ask_for_disk(window, disk);
-      disk_asked_for = disk;
-    }
     const std::string name(trimmed_name(entry));
-    if (name.empty())
+    if (name.empty()) {
+      if (disk != disk_asked_for)
+        requests.ask_for(disk);
       dos::end_with_closing_message("XNAM NAME ERROR");
-    if (!wants_rename(window, destination, name)) {
-      delete_copy(window, destination, name, disk, freed_disks);
+    }
+    // The copy must be on the disk before the question; a disk swapped while the question
+    // waited is judged again, and the question asked again.
+    const RequiredFile copy{name, entry.size};
+    bool rename = false;
+    do {
+      requests.ask_for_holding(disk, copy);
+      rename = wants_rename(window, destination, name);
+    } while (!requests.still_holding(disk, copy));
+    disk_asked_for = disk;
+    if (!rename) {
+      delete_copy(window, destination, name, disk, freed_disks, requests);
       continue;
     }
     // The renamed copy stays on its disk and is listed under its new name.
-    entry.name = listed_record(rename_copy(window, destination, name, set_names)).name;
+    entry.name =
+        listed_record(rename_copy(window, destination, name, set_names, disk, requests)).name;
     entry.disk = static_cast<std::int16_t>(disk);
     scratch.append(entry);
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/window.h"
+#include "table/disk_requests.h"
 #include "table/file_table.h"
 #include "table/rename_rule.h"
 
@@ -34,10 +35,12 @@ void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& ol
 /// more records than one table holds.
 void check_update_fits_table(const FileTable& old_entries, const ScratchFile& scratch);
 
-/// Deletes or renames, at the user's choice, every outdated copy; appends the entries that stay
-/// to `scratch`; returns the freed-disk list, ended by `resume_disk`. Releases `old_entries`.
-/// A renamed copy takes a name no other file of the set has: `scratch` holds the gathered files.
+/// Deletes or renames, at the user's choice, every outdated copy, each disk asked for through
+/// `requests` and told what changed there; appends the entries that stay to `scratch`; returns
+/// the freed-disk list, ended by `resume_disk`. Releases `old_entries`. A renamed copy takes a
+/// name no other file of the set has: `scratch` holds the gathered files.
 std::vector<int> update_old_set(FileTable& old_entries, std::string_view destination,
-                                int resume_disk, ScratchFile& scratch, Window& window);
+                                int resume_disk, ScratchFile& scratch, Window& window,
+                                DiskRequests& requests);
 
 #endif  // DSPAN_TABLE_UPDATE_H_

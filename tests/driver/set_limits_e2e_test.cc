@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,24 @@ class SetLimitsTest : public set_run::SetTest {
     return set_run::run_plain(disks_, sources_.path(), std::move(args), disk_size, keys);
   }
 
+  /// Log mode reading the disk in the drive `reads` times, then Escape. The date of `file`
+  /// changes before each read, so that every read is of another disk as far as the run can tell.
+  pty::PlainRun run_changing(std::vector<std::string> args, std::string_view file, int reads,
+                             const std::string& disk_size) {
+    const std::string path = on_disk(1, file);
+    const pty::Options options =
+        set_run::set_options(disks_, sources_.path(), std::move(args), disk_size, {});
+    return pty::run_without_terminal_key_by_key(
+        options, [&](int typed) -> std::optional<std::string> {
+          if (typed < reads) {
+            pty::set_mtime(path, {2000, 1 + typed / (28 * 24 * 60) % 12, 1 + typed / 1440 % 28,
+                                  typed / 60 % 24, typed % 60, 0});
+            return "\r";
+          }
+          return typed == reads ? std::optional<std::string>("\x1b") : std::nullopt;
+        });
+  }
+
   static void expect_error_report(const pty::PlainRun& run, std::string_view about) {
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     EXPECT_NE(run.err.find(about), std::string::npos) << run.err;
@@ -84,26 +103,26 @@ TEST_F(SetLimitsTest, UpdateGatheringPastTheIndexLimitLeavesTheOldSetAsItWas) {
 }
 
 TEST_F(SetLimitsTest, LogModePastTheIndexLimitWritesNoIndex) {
-  // One disk of 128 files read 256 times gives 32,768 lines.
+  // One disk of 128 files read 256 times, a file's date changed each time, gives 32,768 lines.
   for (int i = 0; i < 128; ++i) {
     char name[16];
     std::snprintf(name, sizeof name, "D%04d.TXT", i);
     pty::write_file(on_disk(1, name), "x");
   }
   disks_.insert(1);
-  const pty::PlainRun plain = run({"L", "A:"}, std::string(256, '\r') + "\x1b", "4M");
+  const pty::PlainRun plain = run_changing({"L", "A:"}, "D0000.TXT", 256, "4M");
   expect_error_report(plain, "32767");
   EXPECT_FALSE(pty::file_exists(on_disk(1, "DSPAN.$$$")));
 }
 
 TEST_F(SetLimitsTest, NewSetThatWouldNeedADiskPast999StopsInsteadOfAskingForIt) {
-  // SMALL.TXT fills disk 1; BIG.TXT fits no disk, so disk after disk is asked for.
-  pty::write_file(source("SMALL.TXT"), std::string(100, 's'));
+  // A file of the user's fills the disk; BIG.TXT fits no disk, so disk after disk is asked for.
+  pty::write_file(on_disk(1, "KEEP.TXT"), std::string(100, 'k'));
   pty::write_file(source("BIG.TXT"), std::string(1024, 'b'));
   disks_.insert(1);
   const pty::PlainRun plain = run({"N", "A:", "C:\\*.*"}, std::string(1001, '\r'), "512");
   expect_error_report(plain, "999");
-  EXPECT_EQ(pty::list_dir(disks_.disk(1)), std::vector<std::string>{"SMALL.TXT"});
+  EXPECT_EQ(pty::list_dir(disks_.disk(1)), std::vector<std::string>{"KEEP.TXT"});
 }
 
 TEST_F(SetLimitsTest, LogModeEndsAt999Disks) {
@@ -111,15 +130,15 @@ TEST_F(SetLimitsTest, LogModeEndsAt999Disks) {
   disks_.insert(1);
   const struct {
     std::string_view what;
-    std::string keys;
+    int reads;
     bool written;
   } cases[] = {
-      {"Escape where disk 1000 would come", std::string(999, '\r') + "\x1b", true},
-      {"a disk for number 1000", std::string(1000, '\r') + "\x1b", false},
+      {"Escape where disk 1000 would come", 999, true},
+      {"a disk for number 1000", 1000, false},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(on_disk(1, "DSPAN.$$$"));
-    const pty::PlainRun plain = run({"L", "A:"}, c.keys, "1M");
+    const pty::PlainRun plain = run_changing({"L", "A:"}, "ONE.TXT", c.reads, "1M");
     if (c.written) {
       EXPECT_EQ(plain.status, 0) << c.what << plain.err;
       const std::vector<std::string> lines = set_run::index_lines(on_disk(1, "DSPAN.$$$"));

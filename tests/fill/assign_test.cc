@@ -8,6 +8,7 @@
 #include "console/text_fields.h"
 #include "dos/disk/media.h"
 #include "fill/assign.h"
+#include "fill/checked_requests.h"
 #include "fill/disk_numbering.h"
 #include "fill/fill_fixture.h"
 #include "pty/test_support.h"
@@ -52,8 +53,9 @@ class Filling : public testing::Test {
   std::optional<dos::ProgramEnd> fill(FileTable& table, DiskNumbering& numbering,
                                       std::vector<Answer> answers) {
     DiskChanger changer(disks_, std::move(answers));
-    const auto end = ending_of(
-        [&] { last_disk_ = assign_and_copy(table, "A:", 1, numbering, moved_, window_); });
+    const auto end = ending_of([&] {
+      last_disk_ = assign_and_copy(table, "A:", 1, numbering, moved_, window_, requests_);
+    });
     prompts_ = changer.finish();
     return end;
   }
@@ -74,6 +76,7 @@ class Filling : public testing::Test {
   fill_test::ScopedVariable disk_drive_;
   fill_test::ScopedVariable disk_size_;
   Window window_;
+  CheckedDiskRequests requests_{"A:", 1, window_};
   MoveCounters moved_;
   int last_disk_ = -1;
   std::vector<std::string> prompts_;
@@ -170,7 +173,7 @@ TEST_F(Filling, AFileFitsWhenItIsAsLargeAsTheFreeSpace) {
     DiskNumbering numbering;
     DiskChanger changer(fresh, c.answers);
     const auto end =
-        ending_of([&] { assign_and_copy(table, "A:", 1, numbering, moved_, window_); });
+        ending_of([&] { assign_and_copy(table, "A:", 1, numbering, moved_, window_, requests_); });
     EXPECT_EQ(changer.finish().size(), c.answers.size());
     ASSERT_EQ(end.has_value(), c.ends);
     if (c.ends) {

@@ -138,16 +138,19 @@ TEST_F(LogMode, ListsEveryFileButDirectoriesEmptyFilesAndTheIndex) {
   EXPECT_EQ(index_of(disks, 1), old_index);
 }
 
-TEST_F(LogMode, SameDiskReadTwiceIsListedUnderBothNumbers) {
+TEST_F(LogMode, SameDiskLeftInIsAskedForAgainAndListedOnce) {
   pty::DiskSet disks(1);
   put_file(disks.disk(1) + "/A.TXT", 10, december_1992);
 
   pty::PtySession session(log_options(disks));
-  const int order[] = {1, 1};
-  ASSERT_TRUE(read_disks(session, disks, order, 1));
+  ASSERT_TRUE(answer(session, disks, 1, 1, enter));
+  ASSERT_TRUE(answer(session, disks, 2, 1, enter));
+  // The same disk again: said so, and the same number asked for once more.
+  ASSERT_TRUE(session.wait_for_text("This disk was read as disk   1")) << session.screen_text();
+  ASSERT_TRUE(answer(session, disks, 2, 1, escape));
+  EXPECT_EQ(session.wait_exit(), 0);
 
-  EXPECT_EQ(index_of(disks, 1), lines({"        A.TXT 12- 1-1992 23:59       10   1",
-                                       "        A.TXT 12- 1-1992 23:59       10   2"}));
+  EXPECT_EQ(index_of(disks, 1), lines({"        A.TXT 12- 1-1992 23:59       10   1"}));
 }
 
 TEST_F(LogMode, ShowsTheListingLineOfEachFile) {

@@ -539,7 +539,81 @@ void exchange(PlainPipes& pipes, std::string_view input, PlainRun& run) {
   }
 }
 
+/// Whether `child` sleeps reading a pipe, and `in`, its standard input, holds nothing to read.
+bool waits_on_empty_input(pid_t child, int in) {
+  int unread = 0;
+  if (::ioctl(in, FIONREAD, &unread) != 0 || unread != 0)
+    return false;
+  char wchan[64] = {};
+  const std::string path = "/proc/" + std::to_string(child) + "/wchan";
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  const ssize_t n = fd.get() >= 0 ? ::read(fd.get(), wchan, sizeof wchan - 1) : -1;
+  return n > 0 && std::strstr(wchan, "pipe_read") != nullptr;
+}
+
+/// Collects what is there to read of both outputs, waiting up to `timeout_ms` for some; false
+/// when nothing came.
+bool collect(PlainPipes& pipes, PlainRun& run, int timeout_ms) {
+  std::array<pollfd, 2> polls{{{pipes.out[0].get(), POLLIN, 0}, {pipes.err[0].get(), POLLIN, 0}}};
+  if (::poll(polls.data(), polls.size(), timeout_ms) <= 0)
+    return false;
+  char buffer[4096];
+  std::pair<UniqueFd*, std::string*> readers[] = {{&pipes.out[0], &run.out},
+                                                  {&pipes.err[0], &run.err}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (polls[i].revents == 0)
+      continue;
+    const ssize_t n = ::read(readers[i].first->get(), buffer, sizeof buffer);
+    if (n > 0)
+      readers[i].second->append(buffer, static_cast<std::size_t>(n));
+    else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+      readers[i].first->reset();
+  }
+  return true;
+}
+
 }  // namespace
+
+PlainRun run_without_terminal_key_by_key(
+    const Options& options, const std::function<std::optional<std::string>(int)>& before_key) {
+  ExecPlan plan(options);
+  PlainPipes pipes;
+  pid_t child = ::fork();
+  if (child < 0)
+    fail("fork");
+  if (child == 0) {
+    ::setsid();
+    ::dup2(pipes.in[0].get(), 0);
+    ::dup2(pipes.out[1].get(), 1);
+    ::dup2(pipes.err[1].get(), 2);
+    exec_or_die(plan);
+  }
+  // The read end stays here too, to see whether the last key was taken.
+  pipes.out[1].reset();
+  pipes.err[1].reset();
+  ::signal(SIGPIPE, SIG_IGN);
+  PlainRun run;
+  for (int typed = 0; pipes.in[1].get() >= 0;) {
+    collect(pipes, run, 1);
+    if (pipes.out[0].get() < 0 && pipes.err[0].get() < 0)
+      break;
+    if (!waits_on_empty_input(child, pipes.in[0].get()))
+      continue;
+    const std::optional<std::string> key = before_key(typed++);
+    if (!key || ::write(pipes.in[1].get(), key->data(), key->size()) < 0)
+      pipes.in[1].reset();
+  }
+  pipes.in[0].reset();
+  while ((pipes.out[0].get() >= 0 || pipes.err[0].get() >= 0) && collect(pipes, run, 30000)) {
+  }
+  if (pipes.out[0].get() >= 0 || pipes.err[0].get() >= 0)
+    ::kill(child, SIGKILL);  // it hung with its outputs open
+  int raw = 0;
+  while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {
+  }
+  run.status = decode_status(raw);
+  return run;
+}
 
 PlainRun run_without_terminal(const Options& options, std::string_view input) {
   ExecPlan plan(options);

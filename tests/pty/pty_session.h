@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -107,6 +108,13 @@ struct PlainRun {
   std::string err;
 };
 PlainRun run_without_terminal(const Options& options, std::string_view input);
+
+/// A run with no terminal whose keys are typed one at a time: before each, the harness waits
+/// until the program blocks reading standard input with nothing left to read, then calls
+/// `before_key` with the number of keys typed so far; it may swap a disk, and returns the next
+/// key, or nothing to end the input.
+PlainRun run_without_terminal_key_by_key(
+    const Options& options, const std::function<std::optional<std::string>(int)>& before_key);
 
 }  // namespace pty
 

@@ -16,6 +16,7 @@
 #include "dos/screen/text_screen.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
+#include "table/trusting_requests.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ class UpdateOldSetTest : public ::testing::Test {
     test_support::TypedKeys input(keys);
     std::vector<int> freed;
     try {
-      freed = update_old_set(old_entries, destination, resume_disk, scratch_, window_);
+      table_test::TrustingRequests requests(window_);
+      freed = update_old_set(old_entries, destination, resume_disk, scratch_, window_, requests);
     } catch (...) {
       keys_left_ = input.left();
       throw;
