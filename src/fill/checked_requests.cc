@@ -43,8 +43,9 @@ void CheckedDiskRequests::ask_for(int disk) {
 }
 
 void CheckedDiskRequests::ask_for_holding(int disk, const RequiredFile& copy) {
-  // The disk still in the drive is judged again without a request: the copy may be missing.
-  take(disk, &copy, !still_in_drive(disk));
+  // The disk taken last is judged again without a request: the copy may be missing, or the
+  // disk may have been swapped while a question waited.
+  take(disk, &copy, disk != last_taken_);
 }
 
 bool CheckedDiskRequests::still_holding(int disk, const RequiredFile& copy) {
