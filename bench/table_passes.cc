@@ -46,12 +46,13 @@ double timed(Work work) {
 }
 
 /// The real copier, timed.
-void timed_copy_one_file(const FileRecord& record, std::string_view destination,
-                         std::span<std::byte> buffer, Window& window) {
+CopyOutcome timed_copy_one_file(const FileRecord& record, std::string_view destination,
+                                std::span<std::byte> buffer, Window& window) {
   const Clock::time_point start = Clock::now();
-  copy_one_file(record, destination, buffer, window);
+  const CopyOutcome outcome = copy_one_file(record, destination, buffer, window);
   copying_seconds += seconds_since(start);
   ++copies;
+  return outcome;
 }
 
 }  // namespace

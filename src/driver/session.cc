@@ -59,9 +59,9 @@ OldIndex open_old_set(SessionState& state, DiskRequests& requests) {
 }
 
 /// Puts the right disk in the drive for the index: the set's highest disk, or the next one when
-/// the index does not fit beside the files there.
-void place_index(const FileTable& table, int current_disk, const SessionState& state,
-                 Window& window, DiskRequests& requests) {
+/// the index does not fit beside the files there. Returns the disk in the drive.
+int place_index(const FileTable& table, int current_disk, const SessionState& state, Window& window,
+                DiskRequests& requests) {
   if (table.back().disk > current_disk) {
     current_disk = table.back().disk;
     requests.ask_for(current_disk);
@@ -74,15 +74,24 @@ void place_index(const FileTable& table, int current_disk, const SessionState& s
     requests.ask_for(current_disk);
     make_destination_directory(state.destination, window);
   }
+  return current_disk;
 }
 
 [[noreturn]] void end_session(SessionState& state, FileTable& table, int current_disk,
                               DiskRequests& requests) {
   sort_by_disk(table);
-  place_index(table, current_disk, state, state.window, requests);
-  const IndexTotals totals = write_index(state.destination, table);
+  current_disk = place_index(table, current_disk, state, state.window, requests);
+  std::optional<IndexTotals> totals = try_write_index(state.destination, table);
+  while (!totals) {
+    // A root directory with no entry left takes no index, as a disk with no room: the next
+    // disk does, and the set's last disk is the one that holds it.
+    ++current_disk;
+    requests.ask_for(current_disk);
+    current_disk = place_index(table, current_disk, state, state.window, requests);
+    totals = try_write_index(state.destination, table);
+  }
   window_message(state.window, "");
-  window_message(state.window, closing_summary(state.moved, totals, table.back().disk));
+  window_message(state.window, closing_summary(state.moved, *totals, table.back().disk));
   dos::end_with_closing_message("/DSPAN: $End");
 }
 

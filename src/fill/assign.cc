@@ -141,9 +141,16 @@ struct Filling {
   bool disk_took_a_file = false;  ///< since the disk in the drive was asked for
   bool directory_made = false;    ///< the destination's directory, on the disk in the drive
 
-  void copy(std::size_t position) {
+  /// Copies the record at `position`; false when the disk took nothing more and the next one is
+  /// in the drive now.
+  bool copy(std::size_t position) {
     FileRecord& record = table[position];
-    copy_file(record, destination, std::span(buffer.bytes.get(), buffer.size), window);
+    const std::span<std::byte> bytes(buffer.bytes.get(), buffer.size);
+    if (copy_file(record, destination, bytes, window) == CopyOutcome::no_entry_left) {
+      // Like a disk with no room: nothing more goes on it, and the file waits for the next.
+      next_disk(record);
+      return false;
+    }
     moved.files += 1;
     moved.bytes += record.size;
     record.disk = static_cast<std::int16_t>(current_disk);
@@ -151,6 +158,7 @@ struct Filling {
     disk_took_a_file = true;
     const dos::PathParts parts = dos::split_path(significant_name(record));
     requests.copied(current_disk, parts.base + parts.extension, record.size);
+    return true;
   }
 
   /// `waiting` is the largest file still to place: the one a disk that takes nothing leaves.
@@ -189,10 +197,8 @@ struct Filling {
           fits(record, free_space) ? k : open.first_fitting_after(k, free_space);
       if (chosen >= table.size()) {
         next_disk(record);
-      } else if (!made_directory_now()) {
-        copy(chosen);
-        if (chosen == k)
-          ++k;
+      } else if (!made_directory_now() && copy(chosen) && chosen == k) {
+        ++k;
       }
     }
   }

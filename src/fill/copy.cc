@@ -52,7 +52,14 @@ enum class Outcome {
   in_place,        ///< the source itself stands in the copy's place
   not_written,     ///< the copy could not be made or written whole; nothing of it is left
   source_changed,  ///< the source changed while it was read; nothing of the copy is left
+  no_entry_left,   ///< the directory has no entry left for the copy; nothing of it is left
 };
+
+/// How a target that could not be made or named failed: a full directory, or anything else.
+Outcome target_refused() {
+  return dos::target_error() == dos::error::no_directory_entry ? Outcome::no_entry_left
+                                                               : Outcome::not_written;
+}
 
 Outcome copy_once(const FileRecord& record, const std::string& source, const std::string& target,
                   std::span<std::byte> buffer) {
@@ -61,7 +68,7 @@ Outcome copy_once(const FileRecord& record, const std::string& source, const std
     fail_on_source("dspan: cannot open the source " + source);
   // A target that cannot be created is written to no further; the check reports it.
   if (!dos::target_open(target))
-    return dos::target_is_open_source(target) ? Outcome::in_place : Outcome::not_written;
+    return dos::target_is_open_source(target) ? Outcome::in_place : target_refused();
   for (const std::size_t chunk : copy_passes(record.size, buffer.size())) {
     if (!input.read_exact(buffer.first(chunk)))
       fail_on_source("dspan: cannot read all " + std::to_string(record.size) +
@@ -77,15 +84,16 @@ Outcome copy_once(const FileRecord& record, const std::string& source, const std
     return Outcome::source_changed;
   }
   // What a full disk refuses may show only when the last of the copy is flushed at the close.
+  // A real FAT disk may find its root full only when the finished copy takes its name.
   if (dos::target_close(record.year, record.month, record.day, record.hour, record.minute) != 0)
-    return Outcome::not_written;
+    return target_refused();
   return Outcome::named;
 }
 
 }  // namespace
 
-void copy_one_file(const FileRecord& record, std::string_view destination,
-                   std::span<std::byte> buffer, Window& window) {
+CopyOutcome copy_one_file(const FileRecord& record, std::string_view destination,
+                          std::span<std::byte> buffer, Window& window) {
   const std::string source(significant_name(record));
   show_long_text(window, source);
   const std::string target = target_path(destination, source);
@@ -95,6 +103,9 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
   Outcome outcome = copy_once(record, source, target, buffer);
   if (outcome == Outcome::source_changed)
     outcome = copy_once(record, source, target, buffer);
+  // As on a full disk: this disk takes nothing more, and the file goes on the next one.
+  if (outcome == Outcome::no_entry_left)
+    return CopyOutcome::no_entry_left;
 
   // A target that could not be written is a failed copy, even when an older file of the same
   // size stands in its place (a write-protected disk of an earlier set).
@@ -106,4 +117,5 @@ void copy_one_file(const FileRecord& record, std::string_view destination,
     dos::console_line(source + " FAILURE! System fault assumed");
     dos::end_with_closing_message("/DSPAN: Aborted!");
   }
+  return CopyOutcome::copied;
 }

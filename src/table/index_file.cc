@@ -5,6 +5,7 @@
 
 #include "console/text_fields.h"
 #include "dos/disk/files.h"
+#include "dos/disk/find.h"
 #include "dos/disk/output_file.h"
 #include "dos/disk/source_file.h"
 #include "dos/program_end.h"
@@ -209,6 +210,14 @@ void remove_old_index(std::string_view path) {
 }
 
 IndexTotals write_index(std::string_view destination, const FileTable& table) {
+  const std::optional<IndexTotals> totals = try_write_index(destination, table);
+  if (!totals)
+    dos::end_with_error_report("dspan: no directory entry is left for the index " +
+                               index_path(destination));
+  return *totals;
+}
+
+std::optional<IndexTotals> try_write_index(std::string_view destination, const FileTable& table) {
   const std::string path = index_path(destination);
   IndexTotals totals;
   std::string content;
@@ -222,10 +231,16 @@ IndexTotals write_index(std::string_view destination, const FileTable& table) {
     totals.bytes += record.size;
   }
   dos::OutputFile file;
-  if (!file.open(path))
+  if (!file.open(path)) {
+    if (file.error() == dos::error::no_directory_entry)
+      return std::nullopt;
     dos::end_with_error_report("dspan: cannot create the index " + path);
+  }
   const bool written = file.write(content);
   const bool closed = file.close();
+  // A real FAT disk may find its root full only when the index takes its name.
+  if (written && !closed && file.error() == dos::error::no_directory_entry)
+    return std::nullopt;
   if (!written || !closed) {
     // A short index reads as the whole index of a smaller set; none at all sends the user to
     // log mode.

@@ -82,4 +82,8 @@ struct IndexTotals {
 /// Writes the table's live records, in table order, as destination\DSPAN.$$$.
 IndexTotals write_index(std::string_view destination, const FileTable& table);
 
+/// As write_index, but nothing when the destination directory has no entry left for the index
+/// (a full root directory): the index then belongs on another disk.
+std::optional<IndexTotals> try_write_index(std::string_view destination, const FileTable& table);
+
 #endif  // DSPAN_TABLE_INDEX_FILE_H_

@@ -85,7 +85,9 @@ bool is_directory(const std::string& host) {
 int make_directories(std::string_view dos_path) {
   dos_path = dos_path.substr(0, dos_path.find('\0'));
   std::string host;
+  char letter = '\0';
   if (dos_path.size() >= 2 && dos_path[1] == ':') {
+    letter = dos_path[0];
     const std::optional<std::string> root = drive_root(dos_path[0]);
     if (!root)
       return error::invalid_drive;
@@ -101,6 +103,9 @@ int make_directories(std::string_view dos_path) {
   for (const std::string& name : names_below_root(dos_path)) {
     host += '/';
     host += name;
+    // A floppy's full root takes no new directory, as it takes no new file.
+    if (!room_for_entry_on_drive(letter, host))
+      return error::disk_full;
     if (mkdirat(directory.fd(), name.c_str(), 0777) == 0) {
       made_any = true;
       note_written(host);

@@ -92,6 +92,7 @@ int delete_file(std::string_view path) {
   }
   if (S_ISREG(mode)) {
     note_file_resized(file.host, static_cast<std::uint64_t>(file.info.st_size), 0);
+    note_entry_removed(file.host);
   }
   note_written(file.host);
   return 0;
@@ -116,7 +117,9 @@ int rename_file(std::string_view old_path, std::string_view new_path) {
   if (S_ISREG(info.st_mode)) {
     const auto size = static_cast<std::uint64_t>(info.st_size);
     note_file_resized(from.host, size, 0);
+    note_entry_removed(from.host);
     note_file_resized(to.host, 0, size);
+    note_entry_added(to.host);
   }
   note_written(from.host);
   note_written(to.host);

@@ -26,6 +26,8 @@ inline constexpr int access_denied = 5;
 inline constexpr int invalid_drive = 15;
 inline constexpr int no_more_files = 18;
 inline constexpr int file_exists = 80;
+/// The directory has no entry left for a new file: a full root directory of a FAT disk.
+inline constexpr int no_directory_entry = 82;
 }  // namespace error
 
 /// The caller's find record: what the last entry found holds, and the search's own state.

@@ -6,6 +6,7 @@
 
 #include "dos/disk/drives.h"
 #include "dos/disk/media.h"
+#include "dos/disk/media_settings.h"
 
 namespace dos {
 
@@ -17,8 +18,12 @@ constexpr std::uint64_t max_sectors_per_cluster = 64;
 
 }  // namespace
 
-FreeSpace free_space_counts(std::uint64_t free_bytes) {
+FreeSpace free_space_counts(std::uint64_t free_bytes, std::uint64_t cluster_bytes) {
   std::uint64_t sectors = 1;
+  // A floppy reports its own clusters: a 720K disk counts in clusters of two sectors.
+  while (sectors < max_sectors_per_cluster && bytes_per_sector * sectors < cluster_bytes) {
+    sectors *= 2;
+  }
   while (sectors < max_sectors_per_cluster &&
          free_bytes / (bytes_per_sector * sectors) > max_count) {
     sectors *= 2;
@@ -39,7 +44,11 @@ FreeSpace disk_free_space(int drive) {
     return missing;
   }
   const std::optional<std::uint64_t> free_bytes = drive_free_bytes(letter, *root);
-  return free_bytes ? free_space_counts(*free_bytes) : missing;
+  if (!free_bytes) {
+    return missing;
+  }
+  const std::optional<MediumFormat> medium = simulated_medium(letter);
+  return free_space_counts(*free_bytes, medium ? medium->cluster : bytes_per_sector);
 }
 
 }  // namespace dos

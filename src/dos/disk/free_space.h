@@ -17,8 +17,9 @@ struct FreeSpace {
 FreeSpace disk_free_space(int drive);
 
 /// The counts DOS function 36h gives for `free_bytes` free: 512-byte sectors, the fewest
-/// sectors per cluster (1 to 64) that keep the cluster count within 65535, the count capped.
-FreeSpace free_space_counts(std::uint64_t free_bytes);
+/// sectors per cluster (1 to 64, and no fewer than a cluster of `cluster_bytes` holds) that keep
+/// the cluster count within 65535, the count capped.
+FreeSpace free_space_counts(std::uint64_t free_bytes, std::uint64_t cluster_bytes = 512);
 
 }  // namespace dos
 

@@ -22,6 +22,21 @@ std::uint64_t room_for_append(const std::string& host_path, std::uint64_t size,
 void note_file_resized(const std::string& host_path, std::uint64_t old_size,
                        std::uint64_t new_size);
 
+/// Whether a new entry of the name `host_path` ends with fits in its directory on every
+/// simulated medium that holds it: a floppy's root holds only so many entries, and a growing
+/// subdirectory needs a free cluster. A name that is there already needs no new entry.
+bool room_for_entry(const std::string& host_path);
+
+/// As room_for_entry, on the medium of drive `letter` alone ('\0': every drive). A directory
+/// made on a drive asks no other drive about its medium before the directory is there.
+bool room_for_entry_on_drive(char letter, const std::string& host_path);
+
+/// Accounts that an entry (a file or a directory) now stands at `host_path`.
+void note_entry_added(const std::string& host_path);
+
+/// Accounts that the entry at `host_path` is gone.
+void note_entry_removed(const std::string& host_path);
+
 /// Called after every key wait: a medium may have been swapped, so what was measured of the
 /// drives is measured again at the next query.
 void forget_measured_media();

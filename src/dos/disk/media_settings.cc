@@ -53,25 +53,51 @@ std::optional<std::uint64_t> parse_medium_size(std::string_view text) {
   return value * unit;
 }
 
-std::optional<std::uint64_t> simulated_capacity(char letter) {
+std::optional<MediumFormat> parse_medium(std::string_view text) {
+  struct Floppy {
+    std::string_view name;
+    MediumFormat format;
+  };
+  // Free bytes, cluster and root entries of an empty floppy as mkfs.fat makes it and mdir and
+  // minfo read it back.
+  static constexpr Floppy floppies[] = {
+      {"fd360", {362496, 1024, 112, true}},   {"fd720", {730112, 1024, 112, true}},
+      {"fd1200", {1213952, 512, 224, true}},  {"fd1440", {1457664, 512, 224, true}},
+      {"fd2880", {2931712, 1024, 224, true}},
+  };
+  for (const Floppy& floppy : floppies) {
+    if (text == floppy.name) {
+      return floppy.format;
+    }
+  }
+  const std::optional<std::uint64_t> size = parse_medium_size(text);
+  if (!size) {
+    return std::nullopt;
+  }
+  return MediumFormat{*size, 512, 0, false};
+}
+
+std::optional<MediumFormat> simulated_medium(char letter) {
   const char* value = std::getenv(size_variable(letter).c_str());
   if (value == nullptr) {
     return std::nullopt;
   }
-  return parse_medium_size(value);
+  return parse_medium(value);
 }
 
 void check_media_settings() {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     const std::string variable = size_variable(letter);
     const char* value = std::getenv(variable.c_str());
-    if (value == nullptr || *value == '\0' || parse_medium_size(value)) {
+    if (value == nullptr || *value == '\0' || parse_medium(value)) {
       continue;
     }
     // Taken as no size, the drive would get the host's whole free space: a set planned for
     // small disks would be written as one large one.
-    end_with_error_report("dspan: " + variable +
-                          " is not a medium size: digits with an optional K, M or G");
+    end_with_error_report(
+        "dspan: " + variable +
+        " is neither a medium size (digits with an optional K, M or G) nor a floppy"
+        " format (fd360, fd720, fd1200, fd1440, fd2880)");
   }
 }
 

@@ -95,6 +95,17 @@ OpenDirectory climb_to(DIR* child, const Level& parent) {
 
 }  // namespace
 
+std::optional<std::uint64_t> directory_entries(const std::string& directory) {
+  OpenDirectory open = open_directory(-1, directory.c_str(), O_NOFOLLOW);
+  Level level;
+  MediumUse ignored;
+  std::uint64_t entries = 0;
+  if (!open || !read_level(open.get(), WalkRules{}, level, ignored, entries)) {
+    return std::nullopt;
+  }
+  return entries;
+}
+
 std::uint64_t whole_clusters(std::uint64_t bytes, std::uint64_t cluster) {
   return (bytes + cluster - 1) / cluster * cluster;
 }

@@ -24,6 +24,10 @@ struct MediumUse {
 /// a figure from part of the tree would be wrong.
 std::optional<MediumUse> walk_medium(const std::string& root, const WalkRules& rules);
 
+/// The directory entries the files and subdirectories of `directory` take (the directory
+/// itself only, nothing below it); nothing when it cannot be read.
+std::optional<std::uint64_t> directory_entries(const std::string& directory);
+
 /// `bytes` rounded up to whole clusters of `cluster` bytes.
 std::uint64_t whole_clusters(std::uint64_t bytes, std::uint64_t cluster);
 

@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <optional>
 
 #include "dos/disk/drives.h"
+#include "dos/disk/find.h"
 #include "dos/disk/host_files.h"
 #include "dos/disk/media.h"
 #include "dos/disk/written_media.h"
@@ -36,7 +38,16 @@ bool OutputFile::open(std::string_view path) {
   written_ = false;
   failed_ = false;
   const PathToChange host = host_path_to_change(path);
-  return host.error == 0 && file_.create(host.host);
+  if (host.error != 0) {
+    error_ = host.error;
+    return false;
+  }
+  if (!file_.create(host.host)) {
+    error_ = error_of_failed_creation(errno, host.host);
+    return false;
+  }
+  error_ = 0;
+  return true;
 }
 
 bool OutputFile::write(std::string_view bytes) {
@@ -69,6 +80,7 @@ bool OutputFile::close() {
   if (whole) {
     sync_written_drives();
     whole = fdatasync(file_.fd()) == 0 && file_.finish();
+    error_ = whole ? 0 : error_of_failed_creation(errno, file_.path());
   }
   if (!whole) {
     file_.discard();

@@ -21,6 +21,9 @@ class OutputFile {
 
   /// false when the file cannot be created or opened for writing.
   bool open(std::string_view path);
+  /// The DOS error of the last open or close, 0 when it succeeded: error::no_directory_entry
+  /// when the directory had no entry left for the file.
+  int error() const { return error_; }
   /// Appends `bytes`; false when not all of them could be written (a full disk).
   bool write(std::string_view bytes);
   /// Puts the file on its medium and gives it its name; false, with nothing of it left, when
@@ -32,6 +35,7 @@ class OutputFile {
   std::uint64_t size_ = 0;
   bool written_ = false;
   bool failed_ = false;
+  int error_ = 0;
 };
 
 }  // namespace dos

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "dos/disk/drives.h"
+#include "dos/disk/find.h"
 #include "dos/disk/host_dates.h"
 #include "dos/disk/host_files.h"
 #include "dos/disk/media.h"
@@ -42,6 +44,7 @@ struct Target {
 };
 
 std::optional<Target> target;
+int open_error = 0;
 
 /// Kept from one copy to the next; holds only bytes of the open target.
 std::unique_ptr<std::byte[]> stream_buffer;
@@ -93,6 +96,9 @@ bool close_target() {
   }
   if (whole) {
     whole = target->file.finish();
+    if (!whole) {
+      open_error = error_of_failed_creation(errno, target->file.path());
+    }
   }
   if (!whole) {
     // finish() removes the file when it fails; what it took is no longer on the medium.
@@ -130,14 +136,20 @@ bool target_is_open_source(std::string_view path) {
                         static_cast<std::uint64_t>(found.st_ino));
 }
 
+int target_error() {
+  return open_error;
+}
+
 namespace {
 
 bool open_target(std::string_view path, WholeFile::Taking taking) {
   if (target) {
     close_target();
   }
+  open_error = error::access_denied;
   const PathToChange to_write = host_path_to_change(path);
   if (to_write.error != 0) {
+    open_error = to_write.error;
     return false;
   }
   const std::string& host = to_write.host;
@@ -150,8 +162,10 @@ bool open_target(std::string_view path, WholeFile::Taking taking) {
   }
   WholeFile file;
   if (!file.create(host, taking)) {
+    open_error = error_of_failed_creation(errno, host);
     return false;
   }
+  open_error = 0;
   if (!stream_buffer) {
     stream_buffer = std::make_unique<std::byte[]>(stream_buffer_size);
   }
@@ -214,12 +228,16 @@ int target_close(int year, int month, int day, int hour, int minute) {
   if (!target) {
     return -1;
   }
+  open_error = error::access_denied;
   // The last bytes go out before the stamp, or their write would stamp the file anew.
   bool whole = flush(*target);
   if (year != 0) {
     stamp(target->file.fd(), year, month, day, hour, minute);
   }
   whole = close_target() && whole;
+  if (whole) {
+    open_error = 0;
+  }
   return whole ? 0 : -1;
 }
 

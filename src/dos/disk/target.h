@@ -14,6 +14,9 @@ bool target_open(std::string_view path);
 /// As target_open, for a file that must be new: nothing that holds the name `path` when the file
 /// starts or when it is closed is ever replaced, and target_close then fails.
 bool target_open_new(std::string_view path);
+/// The DOS error of the last target_open or target_close, 0 when it succeeded:
+/// error::no_directory_entry when the directory had no entry left for the file.
+int target_error();
 /// Whether the file at `path` is the source being read now, which target_open refuses to empty:
 /// the copy is already in its place.
 bool target_is_open_source(std::string_view path);

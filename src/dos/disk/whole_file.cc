@@ -8,6 +8,7 @@
 
 #include "dos/disk/disk_interface.h"
 #include "dos/disk/files.h"
+#include "dos/disk/find.h"
 #include "dos/disk/media.h"
 #include "dos/disk/written_media.h"
 #include "dos/interruption.h"
@@ -45,8 +46,10 @@ bool remove_leftover(const std::string& unfinished) {
     return errno == ENOENT;
   if (disk_interface().remove(unfinished) != 0)
     return false;
-  if (S_ISREG(left.st_mode))
+  if (S_ISREG(left.st_mode)) {
     note_file_resized(unfinished, static_cast<std::uint64_t>(left.st_size), 0);
+    note_entry_removed(unfinished);
+  }
   note_written(unfinished);
   return true;
 }
@@ -91,11 +94,20 @@ WholeFile::~WholeFile() {
   discard();
 }
 
+int error_of_failed_creation(int errno_value, const std::string& host_path) {
+  return errno_value == ENOSPC ? error::no_directory_entry : dos_error_of(errno_value, host_path);
+}
+
 bool WholeFile::create(const std::string& host_path, Taking taking) {
   discard();
   const std::string unfinished = unfinished_beside(host_path);
   if (!name_may_be_taken(host_path, taking) || !remove_leftover(unfinished))
     return false;
+  // The unfinished file stands for the one it becomes: the entry wanted is that file's.
+  if (!room_for_entry(host_path)) {
+    errno = ENOSPC;
+    return false;
+  }
   // Noted before the file exists, so an interruption never leaves it behind.
   note_target_being_written(unfinished);
   // O_EXCL: a file is made here, nothing already there is ever opened.
@@ -122,12 +134,16 @@ bool WholeFile::finish() {
   if (!fd_.close() || (older && (!replacing || !may_replace(held.st_mode))) ||
       (replacing ? disk_interface().rename_replacing(unfinished_, path_)
                  : disk_interface().rename(unfinished_, path_)) != 0) {
+    const int failure = errno;
     discard();
+    errno = failure;
     return false;
   }
   note_target_being_written("");
   if (older && S_ISREG(held.st_mode))
     note_file_resized(path_, static_cast<std::uint64_t>(held.st_size), 0);
+  else
+    note_entry_added(path_);
   note_written(path_);
   path_.clear();
   unfinished_.clear();

@@ -11,6 +11,11 @@ namespace dos {
 /// finished, so that no way out of a run leaves a file that looks whole and isn't; until then
 /// an older file of its name stays as it was. Dropped unfinished, it removes what it wrote.
 /// What the caller writes it accounts on the medium itself, under unfinished_path().
+/// The DOS error for a file that could not be made or given its name, from the host's
+/// `errno_value`: a FAT disk whose directory has no entry left reports a full disk, and that is
+/// error::no_directory_entry.
+int error_of_failed_creation(int errno_value, const std::string& host_path);
+
 class WholeFile {
  public:
   /// What the finished file may do to a file that holds its name.

@@ -1,7 +1,9 @@
 #include "dos/disk/free_space.h"
 #include "dos/disk/files.h"
+#include "dos/disk/find.h"
 #include "dos/disk/media.h"
 #include "dos/disk/media_settings.h"
+#include "dos/disk/medium_walk.h"
 #include "dos/disk/output_file.h"
 #include "dos/disk/target.h"
 #include "dos/memory.h"
@@ -99,6 +101,8 @@ TEST(MediumSize, ReadsDigitsWithAPowerOf1024Suffix) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dos::parse_medium_size(c.text), c.size) << c.text;
+    const std::optional<dos::MediumFormat> medium = dos::parse_medium(c.text);
+    EXPECT_EQ(medium ? std::optional(medium->capacity) : std::nullopt, c.size) << c.text;
   }
 }
 
@@ -210,6 +214,123 @@ TEST_F(SimulatedMedium, WithoutASizeTheHostsFreeSpaceCounts) {
   EXPECT_EQ(dos::disk_free_space(drive_s).sectors_per_cluster,
             dos::free_space_counts(host).sectors_per_cluster);
   EXPECT_GT(free_bytes(), 0u);
+}
+
+TEST(MediumFormats, FloppiesAreFreshlyFormattedDisksOfTheirKind) {
+  struct Case {
+    const char* name;
+    std::uint64_t free_bytes;
+    std::uint64_t cluster;
+    std::uint64_t root_entries;
+  };
+  // As mkfs.fat -C makes each kind and mdir and minfo read it.
+  const Case cases[] = {
+      {"fd360", 362496, 1024, 112},  {"fd720", 730112, 1024, 112},   {"fd1200", 1213952, 512, 224},
+      {"fd1440", 1457664, 512, 224}, {"fd2880", 2931712, 1024, 224},
+  };
+  for (const Case& c : cases) {
+    const std::optional<dos::MediumFormat> format = dos::parse_medium(c.name);
+    ASSERT_TRUE(format) << c.name;
+    EXPECT_EQ(format->capacity, c.free_bytes) << c.name;
+    EXPECT_EQ(format->cluster, c.cluster) << c.name;
+    EXPECT_EQ(format->root_entries, c.root_entries) << c.name;
+    EXPECT_TRUE(format->directories_take_room) << c.name;
+  }
+  const std::optional<dos::MediumFormat> sized = dos::parse_medium("1440K");
+  ASSERT_TRUE(sized);
+  EXPECT_EQ(sized->capacity, 1474560u);
+  EXPECT_EQ(sized->cluster, 512u);
+  EXPECT_EQ(sized->root_entries, 0u);
+  EXPECT_FALSE(sized->directories_take_room);
+  for (const char* not_a_medium : {"FD1440", "fd1440 ", "fd", "fd144", "fd1440K", ""})
+    EXPECT_FALSE(dos::parse_medium(not_a_medium)) << not_a_medium;
+}
+
+TEST(MediumFormats, ANameTakesOneEntryOrMoreForALongName) {
+  struct Case {
+    const char* name;
+    std::uint64_t entries;
+  };
+  const Case cases[] = {
+      {"README.TXT", 1}, {"readme.txt", 1},   {"README", 1},      {"A.B", 1},
+      {"-COPY.BIN", 1},  {"ReadMe.txt", 2},   {"README.text", 2}, {"NINECHARS.TXT", 2},
+      {"a b.txt", 2},    {"two.dots.txt", 2}, {"DSPAN.$$$", 1},   {"longfilename.text", 3},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(dos::entries_for_name(c.name), c.entries) << c.name;
+}
+
+TEST_F(SimulatedMedium, AFloppyReportsItsOwnClustersToTheFreeSpaceQuery) {
+  struct Case {
+    const char* name;
+    std::uint16_t clusters;
+    std::uint16_t sectors;
+  };
+  const Case cases[] = {{"fd360", 354, 2},
+                        {"fd720", 713, 2},
+                        {"fd1200", 2371, 1},
+                        {"fd1440", 2847, 1},
+                        {"fd2880", 2863, 2}};
+  for (const Case& c : cases) {
+    test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", c.name);
+    dos::forget_measured_media();
+    const dos::FreeSpace space = dos::disk_free_space(drive_s);
+    EXPECT_EQ(space.available_clusters, c.clusters) << c.name;
+    EXPECT_EQ(space.sectors_per_cluster, c.sectors) << c.name;
+    EXPECT_EQ(space.bytes_per_sector, 512) << c.name;
+  }
+}
+
+/// Creates `name` on drive S as the copier does, with `size` bytes.
+void copy_onto_s(std::string_view name, std::size_t size) {
+  ASSERT_TRUE(dos::target_open(std::string("S:\\") + std::string(name))) << name;
+  ASSERT_EQ(dos::target_write(bytes_of(std::string(size, 'x'))), size);
+  ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+}
+
+TEST_F(SimulatedMedium, ASubdirectoryTakesTheClustersItsEntriesFill) {
+  test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "fd1440");
+  // The figures mdir gives for the same steps on a fresh 1.44 MB image: SAVE takes a cluster,
+  // its 14 files fill it with "." and "..", and the 15th needs a second.
+  ASSERT_EQ(mkdir((dir_ / "SAVE").c_str(), 0755), 0);
+  ASSERT_EQ(free_bytes(), 1457152u);
+  for (int i = 1; i <= 14; ++i)
+    copy_onto_s("SAVE\\F" + std::to_string(i) + ".TXT", 3);
+  EXPECT_EQ(free_bytes(), 1449984u);
+  copy_onto_s("SAVE\\F15.TXT", 3);
+  EXPECT_EQ(free_bytes(), 1448960u);
+  // A deleted entry leaves its directory as large as it grew; a new file takes its place.
+  ASSERT_EQ(dos::delete_file("S:\\SAVE\\F15.TXT"), 0);
+  EXPECT_EQ(free_bytes(), 1449472u);
+  copy_onto_s("SAVE\\G15.TXT", 3);
+  EXPECT_EQ(free_bytes(), 1448960u);
+  // Measured afresh, the walk finds the same.
+  dos::forget_measured_media();
+  EXPECT_EQ(free_bytes(), 1448960u);
+}
+
+TEST_F(SimulatedMedium, AFullRootDirectoryTakesNoNewFile) {
+  test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "fd720");
+  pty::write_file(dir_ / "longfilename.text", "x");  // three entries of the 112
+  for (int i = 1; i <= 109; ++i)
+    copy_onto_s("F" + std::to_string(i) + ".TXT", 1);
+  EXPECT_FALSE(dos::target_open("S:\\ONE.MOR"));
+  EXPECT_EQ(dos::target_error(), dos::error::no_directory_entry);
+  dos::OutputFile index;
+  EXPECT_FALSE(index.open("S:\\DSPAN.$$$"));
+  EXPECT_EQ(index.error(), dos::error::no_directory_entry);
+  EXPECT_FALSE(pty::file_exists(dir_ / "ONE.MOR"));
+  // A file already there is emptied and written again without a new entry.
+  copy_onto_s("F1.TXT", 2000);
+  // Space is left: a cluster for each of the 110 files, one more for the larger F1.TXT.
+  EXPECT_EQ(free_bytes(), 730112u - 111u * 1024u);
+  // A renamed file keeps its one entry; a deleted one frees it.
+  ASSERT_EQ(dos::rename_file("S:\\F2.TXT", "S:\\-F2.TXT"), 0);
+  EXPECT_FALSE(dos::target_open("S:\\ONE.MOR"));
+  ASSERT_EQ(dos::delete_file("S:\\F3.TXT"), 0);
+  copy_onto_s("ONE.MOR", 1);
+  dos::forget_measured_media();
+  EXPECT_FALSE(dos::target_open("S:\\TWO.MOR"));
 }
 
 /// Drive T on a small tmpfs of its own, when this process may mount one.
