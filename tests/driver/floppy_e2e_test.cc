@@ -79,8 +79,9 @@ class FloppyTest : public set_run::SetTest, public ::testing::WithParamInterface
     const std::string image = images_ / ("disk" + std::to_string(disk) + ".img");
     std::filesystem::remove(image);
     EXPECT_TRUE(run_tool({mkfs_, "-C", image, set.kilobytes})) << image;
-    if (std::string_view(set.destination) != "A:")
+    if (std::string_view(set.destination) != "A:") {
       EXPECT_TRUE(run_tool({mmd_, "-i", image, "::/SAVE"}));
+    }
     return image;
   }
 
@@ -125,7 +126,7 @@ TEST_P(FloppyTest, EveryDiskOfASetFitsARealFloppyAndAFullOneIsFullThere) {
     if (std::string_view(set.destination) != "A:")
       std::filesystem::create_directories(disks_.disk(disk) + "/SAVE");
   for (std::size_t i = 0; i < set.sizes.size(); ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "F%03zu.DAT", i + 1);
     add(name, set.sizes[i], a_time, static_cast<unsigned>(i + 1));
   }
@@ -164,8 +165,9 @@ TEST_P(FloppyTest, EveryDiskOfASetFitsARealFloppyAndAFullOneIsFullThere) {
         }
       }
     }
-    if (!smallest.empty())
+    if (!smallest.empty()) {
       EXPECT_FALSE(copy_to_image(image, smallest, set)) << smallest << " fits as well";
+    }
   }
 }
 
