@@ -66,13 +66,14 @@ int place_index(const FileTable& table, int current_disk, const SessionState& st
     current_disk = table.back().disk;
     requests.ask_for(current_disk);
   }
-  make_destination_directory(state.destination, window);
+  const auto judge_new_disk = [&] { requests.judge_again(current_disk); };
+  make_destination_directory(state.destination, window, judge_new_disk);
   // Dropped entries count here too: the room asked for is one line per record.
   const std::uint64_t index_bytes = std::uint64_t{table.size()} * index_line_bytes;
   if (index_bytes > measure_free_space(state.drive, current_disk, window)) {
     ++current_disk;
     requests.ask_for(current_disk);
-    make_destination_directory(state.destination, window);
+    make_destination_directory(state.destination, window, judge_new_disk);
   }
   return current_disk;
 }

@@ -178,7 +178,7 @@ struct Filling {
   bool made_directory_now() {
     if (directory_made)
       return false;
-    make_destination_directory(destination, window);
+    make_destination_directory(destination, window, [this] { requests.judge_again(current_disk); });
     directory_made = true;
     return true;
   }

@@ -52,6 +52,10 @@ bool CheckedDiskRequests::still_holding(int disk, const RequiredFile& copy) {
   return still_in_drive(disk) && drive_.holds(copy.name, copy.size);
 }
 
+void CheckedDiskRequests::judge_again(int disk) {
+  take(disk, nullptr, false);
+}
+
 void CheckedDiskRequests::old_set_read(const FileTable& entries, int last_disk) {
   for (const FileRecord& entry : entries) {
     const std::string_view name =

@@ -19,6 +19,7 @@ class CheckedDiskRequests : public DiskRequests {
   void ask_for(int disk) override;
   void ask_for_holding(int disk, const RequiredFile& copy) override;
   bool still_holding(int disk, const RequiredFile& copy) override;
+  void judge_again(int disk) override;
 
   void old_set_read(const FileTable& entries, int last_disk) override;
   void copied(int disk, std::string_view name, std::int32_t size) override;

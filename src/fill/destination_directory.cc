@@ -34,7 +34,8 @@ bool names_a_directory(std::string_view destination) {
 
 }  // namespace
 
-void make_destination_directory(std::string_view destination, Window& window) {
+void make_destination_directory(std::string_view destination, Window& window,
+                                const std::function<void()>& judge_new_disk) {
   if (!names_a_directory(destination))
     return;
   for (;;) {
@@ -52,5 +53,7 @@ void make_destination_directory(std::string_view destination, Window& window) {
                                         .words("Press <ESCAPE> to end, or");
     if (window_prompt(window, request.text()) == escape_key)
       dos::end_with_closing_message("/DSPAN: User invoked abort");
+    if (judge_new_disk)
+      judge_new_disk();
   }
 }

@@ -1,6 +1,7 @@
 #ifndef DSPAN_FILL_DESTINATION_DIRECTORY_H_
 #define DSPAN_FILL_DESTINATION_DIRECTORY_H_
 
+#include <functional>
 #include <string_view>
 
 #include "console/window.h"
@@ -9,6 +10,8 @@
 /// drive, before the first copy or the index goes there. Where that disk cannot take it the
 /// window says why and the user is asked for another disk, as when the drive is not ready,
 /// until it is made; Escape ends the run. A destination that is the drive's root needs nothing.
-void make_destination_directory(std::string_view destination, Window& window);
+/// `judge_new_disk` is called once another disk was put in, before the directory is tried on it.
+void make_destination_directory(std::string_view destination, Window& window,
+                                const std::function<void()>& judge_new_disk = {});
 
 #endif  // DSPAN_FILL_DESTINATION_DIRECTORY_H_

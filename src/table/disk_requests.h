@@ -21,6 +21,9 @@ class DiskRequests {
   virtual void ask_for_holding(int disk, const RequiredFile& copy) = 0;
   /// Whether nothing was swapped since disk `disk` was taken: it is in the drive, with `copy`.
   virtual bool still_holding(int disk, const RequiredFile& copy) = 0;
+  /// Another disk was put in for disk `disk` at a prompt that asked for none by number: it is
+  /// judged as that disk, and asked for again while it plainly is another.
+  virtual void judge_again(int disk) = 0;
 
   /// The old index was read from the disk in the drive; `entries` say what each disk holds.
   virtual void old_set_read(const FileTable& entries, int last_disk) = 0;

@@ -75,9 +75,10 @@ class RightDiskTest : public set_run::SetTest, public ::testing::WithParamInterf
   }
 
   /// Starts dspan with drive A the media's drive, disk `in_drive` in it.
-  SetRun& begin(std::string_view mode, int in_drive, const std::string& disk_size = "16K") {
+  SetRun& begin(std::string_view mode, int in_drive, const std::string& disk_size = "16K",
+                const std::string& destination = "A:") {
     media_->insert(in_drive);
-    std::vector<std::string> args = {std::string(mode), "A:", "C:\\*.*"};
+    std::vector<std::string> args = {std::string(mode), destination, "C:\\*.*"};
     run_.reset();
     run_.emplace(unused_, sources_.path(), args, disk_size,
                  set_run::Environment{{"DSPAN_DRIVE_A", media_->drive_root()}});
@@ -105,7 +106,7 @@ class RightDiskTest : public set_run::SetTest, public ::testing::WithParamInterf
         insert = steps.front().insert;
         steps.erase(steps.begin());
       }
-      if (insert >= 0 && wait.asked != 0)
+      if (insert >= 0 && (wait.asked != 0 || insert != 0))
         media_->insert(insert);
       run.press(insert == escape ? set_run::escape : set_run::enter);
     }
@@ -225,6 +226,23 @@ TEST_P(RightDiskTest, EscapeAtARefusalStopsAsAtTheRequest) {
   EXPECT_TRUE(run.wrote_line("/DSPAN: User invoked abort")) << run.session().output();
   EXPECT_EQ(files_of(1), Names{"BIG.DAT"});
   EXPECT_EQ(files_of(2), Names{});
+}
+
+// Another disk put in where the destination's directory could not be made is judged too.
+TEST_P(RightDiskTest, DiskPutInForTheDirectoryIsJudgedAsTheDiskAskedFor) {
+  if (GetParam())
+    GTEST_SKIP() << "a tmpfs mounted again is a new filesystem: disk 1 cannot be put back";
+  add("BIG.DAT", 10240, set_time, 1);
+  add("SMALL.TXT", 8192, set_time, 3);
+  pty::write_file(disk_file(2, "SUB"), "a file where the directory would go");
+  SetRun& run = begin("N", 0, "16K", "A:\\SUB");
+  // At the directory's prompt disk 1 goes back in; after the refusal, disk 3.
+  EXPECT_EQ(play(run, {{2, 2}, {0, 1}, {2, 3}}), 0);
+
+  EXPECT_TRUE(shows(notices(), {notice_of_disk(1)}));
+  EXPECT_EQ(pty::list_dir(disk_file(1, "SUB")), Names{"BIG.DAT"});
+  EXPECT_EQ(pty::list_dir(disk_file(3, "SUB")), (Names{"DSPAN.$$$", "SMALL.TXT"}));
+  EXPECT_EQ(files_of(2), Names{"SUB"});
 }
 
 // A set made again over disks that hold an older set of the same files, with room to spare:

@@ -24,6 +24,7 @@ class TrustingRequests : public DiskRequests {
       ask_for(disk);
   }
   bool still_holding(int, const RequiredFile&) override { return true; }
+  void judge_again(int) override {}
   void old_set_read(const FileTable&, int) override {}
   void copied(int, std::string_view, std::int32_t) override {}
   void removed(int, std::string_view) override {}
