@@ -196,7 +196,7 @@ std::string notice_not_disk(int disk) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, RightDiskTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Mounted" : "Linked"; });
+                         [](const auto& medium) { return medium.param ? "Mounted" : "Linked"; });
 
 // Mode N: a key pressed at the request for disk 2 with disk 1 still in.
 TEST_P(RightDiskTest, NewSetRefusesTheDiskJustFilledAsTheNextOne) {
