@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t line_width = 38;
+constexpr std::size_t line_width = window_line_width;
 
 /// Whole lines one window message holds: six of 38 are 228 of its 255 characters.
 constexpr std::size_t lines_per_message = window_message_limit / line_width;

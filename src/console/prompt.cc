@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int page = 0;
-constexpr int line_width = 38;
 constexpr int box_text_row_limit = 24;  // four text rows at most: 20 to 23
 constexpr int last_screen_row = 25;
 constexpr std::string_view continue_text = "...Press any key to continue...";
@@ -36,7 +35,7 @@ void draw_box(const Window& window, std::string_view text) {
   int row = prompt_box_row;
   if (length != 0) {
     do {
-      const int shown = std::min(line_width, length);
+      const int shown = std::min(window_line_width, length);
       put_piece(window, row, side_row, window.frame);
       if (shown > 0) {
         put_box_text(window, row, rest.substr(0, static_cast<std::size_t>(shown)));
@@ -93,6 +92,6 @@ void ask_for_disk(Window& window, int disk, std::string_view notice) {
 }
 
 int ask_for_disk_or_end(Window& window, int disk, std::string_view notice) {
-  return window_prompt(window, std::string(notice) + padded(disk_request(disk), line_width) +
+  return window_prompt(window, std::string(notice) + padded(disk_request(disk), window_line_width) +
                                    "Press <ESCAPE> to end, or");
 }

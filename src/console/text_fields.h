@@ -5,15 +5,14 @@
 #include <string>
 #include <string_view>
 
+#include "console/window.h"
+
 /// `value` in decimal, right-aligned in `width` columns, blanks on the left, a minus sign right
 /// before the digits; that many asterisks when it does not fit.
 std::string number_field(std::int64_t value, int width);
 
 /// `text` padded with blanks to `width` characters (never cut).
 std::string padded(std::string_view text, int width);
-
-/// The most characters a window message can show: the window looks at 256 and needs an end.
-inline constexpr std::size_t window_message_limit = 255;
 
 /// `text` cut to its first 255 characters, so that a composed message (a long path, say) is
 /// shown in part rather than not at all.

@@ -10,8 +10,7 @@
 namespace {
 
 constexpr int page = 0;
-constexpr std::size_t text_look_limit = 256;
-constexpr int line_width = 38;
+constexpr std::size_t text_look_limit = window_message_limit + 1;
 constexpr int title_row = 5;
 constexpr int first_message_row = 7;
 constexpr int last_message_row = 18;
@@ -82,7 +81,7 @@ void advance_message_row(Window& window) {
     return;
   }
   dos::screen_scroll(0, 1, first_message_row, last_message_row, window.left_column + 1,
-                     window.left_column + line_width, window.text);
+                     window.left_column + window_line_width, window.text);
   window.message_row = last_message_row;
 }
 
@@ -117,7 +116,7 @@ void window_open(Window& window, std::string_view title) {
   window.message_row = 6;
   dos::screen_clear(page, window.background);
   draw_frame(window);
-  title_length = std::min(title_length, line_width);
+  title_length = std::min(title_length, window_line_width);
   if (title_length > 0) {
     dos::screen_put_text(page, title_row, window.left_column + 20 - title_length / 2, window.text,
                          title.substr(0, static_cast<std::size_t>(title_length)), title_length);
@@ -129,7 +128,7 @@ void window_message(Window& window, std::string_view text) {
   int length = window_text_length(text);
   std::string_view rest = text.substr(0, static_cast<std::size_t>(std::max(length, 0)));
   while (true) {
-    const int shown = std::min(line_width, length);
+    const int shown = std::min(window_line_width, length);
     advance_message_row(window);
     if (shown > 0) {
       dos::screen_put_text(page, window.message_row, window.left_column + 1, window.text,

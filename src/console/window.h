@@ -1,8 +1,15 @@
 #ifndef DSPAN_CONSOLE_WINDOW_H_
 #define DSPAN_CONSOLE_WINDOW_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+
+/// The columns of one line of the window's message area and of the prompt box.
+inline constexpr int window_line_width = 38;
+
+/// The most characters a window text shows: the window looks at 256 and needs an end.
+inline constexpr std::size_t window_message_limit = 255;
 
 /// The framed window's state, one for the whole run; the prompt box shares it.
 struct Window {
@@ -18,10 +25,11 @@ struct Window {
 /// characters; the end of the view counts as a NUL. -1 when none of the first 256 is one.
 int window_text_length(std::string_view text);
 
-/// Clears the screen and draws the window with `title` (at most 38 characters shown).
+/// Clears the screen and draws the window with `title` (at most one line shown).
 void window_open(Window& window, std::string_view title);
 
-/// Shows `text` in 38-column lines in the message area, scrolling from the 13th line on.
+/// Shows `text` in lines of the window's width in the message area, scrolling from the 13th line
+/// on.
 void window_message(Window& window, std::string_view text);
 
 #endif  // DSPAN_CONSOLE_WINDOW_H_

@@ -27,8 +27,6 @@ constexpr std::uint16_t missing_drive = 65535;
 /// The memory left free beside the copy buffer.
 constexpr std::int32_t memory_kept_free = 10240;
 
-constexpr int line_width = 38;
-
 std::string not_ready_text(int drive) {
   // The drive number is the destination's first character with the case bit cleared, less 64; a
   // digit or sign below the letters gets its bit back, so the prompt names the drive as typed.
@@ -36,7 +34,7 @@ std::string not_ready_text(int drive) {
   if (character >= 0 && character < 0x20)
     character += 0x20;
   const char letter = static_cast<char>(character);
-  return padded(std::string("Drive ") + letter + ": is not ready", line_width) +
+  return padded(std::string("Drive ") + letter + ": is not ready", window_line_width) +
          "Press <ESCAPE> to end, or";
 }
 

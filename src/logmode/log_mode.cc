@@ -22,12 +22,10 @@
 
 namespace {
 
-constexpr int window_line = 38;
-
 void show_opening(Window& window) {
-  const std::string text = padded("LOG mode selected", window_line) +
-                           padded(" This mode will ask for disks to be", window_line) +
-                           padded(" read and will recreate a DSPAN.$$$", window_line) +
+  const std::string text = padded("LOG mode selected", window_line_width) +
+                           padded(" This mode will ask for disks to be", window_line_width) +
+                           padded(" read and will recreate a DSPAN.$$$", window_line_width) +
                            " file on the last disk";
   window_message(window, text);
   window_message(window, "");
@@ -82,7 +80,7 @@ int ask_for_log_disk(Window& window, int disk) {
   if (disk <= max_set_disk)
     return ask_for_disk_or_end(window, disk);
   const int key = window_prompt(
-      window, padded("A set has no disk after 999.", window_line) + "Press <ESCAPE> to end.");
+      window, padded("A set has no disk after 999.", window_line_width) + "Press <ESCAPE> to end.");
   if (key != escape_key)
     dos::end_with_error_report("dspan: a set has at most 999 disks; no index was written");
   return key;

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr std::size_t message_columns = 38;
+constexpr std::size_t message_columns = window_line_width;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ std::string message_lines(std::initializer_list<std::string_view> lines) {
 }
 
 void show_message(Window& window, std::string_view text) {
-  std::string message(text.substr(0, max_message_length));
+  std::string message(text.substr(0, window_message_limit));
   message += '\0';
   window_message(window, message);
 }

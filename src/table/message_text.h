@@ -7,10 +7,7 @@
 
 #include "console/window.h"
 
-/// The most characters a window message holds before its NUL.
-inline constexpr std::size_t max_message_length = 255;
-
-/// The lines one after another, every line but the last padded to whole 38-column lines.
+/// The lines one after another, every line but the last padded to whole lines of the window.
 std::string message_lines(std::initializer_list<std::string_view> lines);
 
 /// Shows `text` in the window, cut to what a window message holds.
