@@ -19,7 +19,10 @@ struct ProgramEnd {
   int status;
 };
 
-/// Ends the run with a closing message ("/DSPAN: $End" and the like), exit status 0.
+/// The closing message of a run that did all it set out to do.
+inline constexpr std::string_view end_message = "/DSPAN: $End";
+
+/// Ends the run with a closing message (end_message and the like), exit status 0.
 [[noreturn]] void end_with_closing_message(std::string_view message);
 
 /// Ends the run with an error report on standard error, exit status 1.

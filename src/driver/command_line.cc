@@ -57,7 +57,7 @@ char char_at(std::string_view text, std::size_t index) {
 
 [[noreturn]] void show_usage() {
   dos::console_write(usage);
-  dos::end_with_closing_message("/DSPAN: $End");
+  dos::end_with_closing_message(dos::end_message);
 }
 
 [[noreturn]] void show_hidden_message() {

@@ -28,16 +28,12 @@ namespace {
 /// Arguments 1 and 2 are the mode and the destination; the file specifications follow.
 constexpr std::size_t first_specification = 2;
 
-[[noreturn]] void end_by_user() {
-  dos::end_with_closing_message("/DSPAN: User invoked abort");
-}
-
 /// Waits, disk after disk, until the one in the drive holds the index file; returns its size.
 std::uint32_t find_old_index(Window& window, const std::string& path) {
   int key = window_prompt(window, "");
   for (;;) {
     if (key == escape_key)
-      end_by_user();
+      dos::end_by_user();
     dos::FindRecord found;
     if (dos::find_first(path, path.size(), found) == 0 &&
         (found.attribute & dos::attribute::directory) == 0) {
@@ -93,7 +89,7 @@ int place_index(const FileTable& table, int current_disk, const SessionState& st
   }
   window_message(state.window, "");
   window_message(state.window, closing_summary(state.moved, *totals, table.back().disk));
-  dos::end_with_closing_message("/DSPAN: $End");
+  dos::end_with_closing_message(dos::end_message);
 }
 
 }  // namespace

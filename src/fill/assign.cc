@@ -216,7 +216,7 @@ std::uint32_t measure_free_space(int drive, int current_disk, Window& window) {
     }
     // Without a disk there is nothing to measure or copy; the user inserts one or stops.
     if (window_prompt(window, not_ready_text(drive)) == escape_key)
-      dos::end_with_closing_message("/DSPAN: User invoked abort");
+      dos::end_by_user();
   }
 }
 

@@ -52,7 +52,7 @@ void make_destination_directory(std::string_view destination, Window& window,
                                         .words("Insert another disk in drive " + drive)
                                         .words("Press <ESCAPE> to end, or");
     if (window_prompt(window, request.text()) == escape_key)
-      dos::end_with_closing_message("/DSPAN: User invoked abort");
+      dos::end_by_user();
     if (judge_new_disk)
       judge_new_disk();
   }
