@@ -12,6 +12,7 @@
 #include "dos/program_end.h"
 #include "dos/screen/text_screen.h"
 #include "driver/session_state.h"
+#include "driver/usage_golden.h"
 #include "pty/test_support.h"
 
 namespace {
@@ -55,43 +56,8 @@ RunResult run_with(const std::vector<std::string>& arguments) {
   return result;
 }
 
-std::string usage_rows() {
-  struct Row {
-    int blanks;
-    std::string_view text;
-  } rows[] = {
-      {0, "BelTor DSPAN version920827"},
-      {0, ""},
-      {0, "DSPAN mode dest file file file file...."},
-      {0, "WHERE: mode = N = Make new set"},
-      {14, "U = Update old set"},
-      {14, "L = (Re)create DSPAN.$$$ index file"},
-      {7, "dest = destination path...MUST include drive"},
-      {14, "ex: A: or C:\\TEMP"},
-      {7, "file = filespec to move...may contain wildcards"},
-      {14, "ex: COMMAND.COM or *.GIF or C:\\TEMP\\*.*"},
-      {14, "Note: Ignored in mode L"},
-      {0, ""},
-      {0, "Comments and suggestions are welcome at:"},
-      {0, ""},
-      {9, "A. N. Example"},
-      {9, "Sample Disk Tools"},
-      {9, "100 Placeholder Lane"},
-      {9, "Exampleton ZZ 00000"},
-      {0, "Thank you for your support"},
-  };
-  std::string text;
-  for (const Row& row : rows) {
-    text += std::string(static_cast<std::size_t>(row.blanks), ' ');
-    text += row.text;
-    text += "\r\n";
-  }
-  return text;
-}
-
 TEST(UsageText, IsTheNineteenRowsWithCrLf) {
-  const std::string expected = usage_rows();
-  EXPECT_EQ(usage_text(), expected);
+  EXPECT_EQ(usage_text(), usage_golden::text());
   // The columns line up: N, U, L, ex: and Note: in column 15; mode, dest, file in column 8.
   std::vector<std::string> lines;
   std::string_view rest = usage_text();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/usage_golden.h"
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
 
@@ -32,31 +33,6 @@ bool window_drawn(const PtySession& session) {
   return screen.find("╔") != std::string::npos || screen.find("ver920827") != std::string::npos;
 }
 
-/// The usage text's rows as the terminal shows them (rows 13 and 14 are not fixed).
-struct UsageRow {
-  int row;
-  std::string text;
-};
-const std::vector<UsageRow>& usage_rows() {
-  static const std::vector<UsageRow> rows = {
-      {1, "BelTor DSPAN version920827"},
-      {2, ""},
-      {3, "DSPAN mode dest file file file file...."},
-      {4, "WHERE: mode = N = Make new set"},
-      {5, std::string(14, ' ') + "U = Update old set"},
-      {6, std::string(14, ' ') + "L = (Re)create DSPAN.$$$ index file"},
-      {7, std::string(7, ' ') + "dest = destination path...MUST include drive"},
-      {8, std::string(14, ' ') + "ex: A: or C:\\TEMP"},
-      {9, std::string(7, ' ') + "file = filespec to move...may contain wildcards"},
-      {10, std::string(14, ' ') + "ex: COMMAND.COM or *.GIF or C:\\TEMP\\*.*"},
-      {11, std::string(14, ' ') + "Note: Ignored in mode L"},
-      {12, ""},
-      {19, "Thank you for your support"},
-      {20, "/DSPAN: $End"},
-  };
-  return rows;
-}
-
 const std::vector<std::vector<std::string>> usage_commands = {
     {}, {"/help"}, {"/H"}, {"/h"}, {"/?"}, {"/?x"}, {"/HELP", "A:", "*.*"},
 };
@@ -67,13 +43,10 @@ TEST(EntryOnTerminal, UsageTextThenEnd) {
     PtySession session(dspan(args));
     const termios before = session.terminal_settings();
     ASSERT_EQ(session.wait_exit(), 0);
-    for (const UsageRow& expected : usage_rows())
-      EXPECT_EQ(session.row_text(expected.row), expected.text) << "row " << expected.row;
-    // The postal address: four rows that begin with nine blanks.
-    for (int row = 15; row <= 18; ++row) {
-      const std::string text = session.row_text(row);
-      EXPECT_EQ(text.find_first_not_of(' '), 9u) << "row " << row << ": " << text;
-    }
+    const std::vector<std::string> usage = usage_golden::lines();
+    for (std::size_t i = 0; i < usage.size(); ++i)
+      EXPECT_EQ(session.row_text(static_cast<int>(i) + 1), usage[i]) << "row " << i + 1;
+    EXPECT_EQ(session.row_text(static_cast<int>(usage.size()) + 1), "/DSPAN: $End");
     EXPECT_EQ(session.cursor(), std::make_pair(21, 1));
     EXPECT_FALSE(window_drawn(session));
     EXPECT_TRUE(session.cursor_visible());
@@ -87,25 +60,8 @@ TEST(EntryWithoutTerminal, UsageTextIsWrittenExactlyWithCrLf) {
     pty::PlainRun run = pty::run_without_terminal(dspan(args), "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind(
-                  "BelTor DSPAN version920827\r\n\r\nDSPAN mode dest file file file file....\r\n"
-                  "WHERE: mode = N = Make new set\r\n              U = Update old set\r\n",
-                  0),
-              0u)
-        << run.out;
-    const std::string ending = "Thank you for your support\r\n/DSPAN: $End\r\n";
-    ASSERT_GE(run.out.size(), ending.size());
-    EXPECT_EQ(run.out.substr(run.out.size() - ending.size()), ending);
-    // Twenty lines, each ended by CR LF, and nothing drawn on a pipe.
-    std::size_t line_ends = 0;
-    for (std::size_t i = 0; i < run.out.size(); ++i) {
-      if (run.out[i] == '\n') {
-        EXPECT_TRUE(i > 0 && run.out[i - 1] == '\r') << "bare line feed at " << i;
-        ++line_ends;
-      }
-    }
-    EXPECT_EQ(line_ends, 20u);
-    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+    // Exactly the text, CR LF after every line, and nothing drawn on a pipe.
+    EXPECT_EQ(run.out, usage_golden::text() + "/DSPAN: $End\r\n");
   }
 }
 
