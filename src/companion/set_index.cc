@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int window_line = 38;
-
 /// Waits, disk after disk, until the one in the drive holds the index file; returns its size.
 std::uint32_t find_index(Window& window, const std::string& path) {
   int key = window_prompt(window, "");
@@ -31,9 +29,9 @@ std::uint32_t find_index(Window& window, const std::string& path) {
 }  // namespace
 
 std::string last_disk_request(std::string_view opening) {
-  return padded(opening, window_line) +
-         padded(" Please insert last disk of the set.", window_line) +
-         padded(" IE: The disk that contains the", window_line) + " DSPAN.$$$ file.";
+  return padded(opening, window_line_width) +
+         padded(" Please insert last disk of the set.", window_line_width) +
+         padded(" IE: The disk that contains the", window_line_width) + " DSPAN.$$$ file.";
 }
 
 SetIndex read_set_index(const Companion& program, Window& window, std::string_view set) {

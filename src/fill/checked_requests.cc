@@ -10,10 +10,8 @@
 
 namespace {
 
-constexpr int line_width = 38;
-
 std::string line(std::string_view text) {
-  return padded(text, line_width);
+  return padded(text, window_line_width);
 }
 
 }  // namespace

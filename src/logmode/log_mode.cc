@@ -71,7 +71,7 @@ void list_disk(DiskReading& reading, std::vector<std::string>& log, Window& wind
 }
 
 std::string read_already_text(int disk) {
-  return padded("This disk was read as disk " + number_field(disk, 3), window_line);
+  return padded("This disk was read as disk " + number_field(disk, 3), window_line_width);
 }
 
 /// Asks for disk `disk` to be read, or Escape to end. No disk past 999 can be numbered in the

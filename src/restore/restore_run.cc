@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr int window_line = 38;
-
 /// The memory left free beside the copy buffer, as the copier leaves it.
 constexpr std::size_t kept_free_kilobytes = 10;
 
@@ -123,9 +121,9 @@ void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
 }  // namespace
 
 std::string restore_summary(const RestoreCounts& counts) {
-  return padded(number_field(counts.restored, 10) + " files restored.", window_line) +
-         padded(number_field(counts.bytes, 10) + " bytes.", window_line) +
-         padded(number_field(counts.kept, 10) + " kept, already there.", window_line) +
+  return padded(number_field(counts.restored, 10) + " files restored.", window_line_width) +
+         padded(number_field(counts.bytes, 10) + " bytes.", window_line_width) +
+         padded(number_field(counts.kept, 10) + " kept, already there.", window_line_width) +
          number_field(counts.missing, 10) + " missing, " + number_field(counts.differing, 5) +
          " differing.";
 }

@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int window_line = 38;
-
 /// Each of the two files of a comparison is read in pieces of this size.
 constexpr std::size_t compare_piece = std::size_t{1024} * 1024;
 
@@ -158,9 +156,9 @@ void compare_sources(std::string_view set, const std::vector<SourceOfCopy>& sour
 std::string verify_summary(const VerifyCounts& counts, int reports) {
   return padded(number_field(counts.listed, 10) + " files listed on " +
                     number_field(counts.disks, 3) + " disks.",
-                window_line) +
-         padded(number_field(counts.as_listed, 10) + " found as listed.", window_line) +
-         padded(number_field(counts.compared, 10) + " sources the same.", window_line) +
+                window_line_width) +
+         padded(number_field(counts.as_listed, 10) + " found as listed.", window_line_width) +
+         padded(number_field(counts.compared, 10) + " sources the same.", window_line_width) +
          number_field(reports, 10) + " reported.";
 }
 
