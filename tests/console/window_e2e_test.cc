@@ -138,8 +138,6 @@ INSTANTIATE_TEST_SUITE_P(Screens, WindowOnTerminal, testing::ValuesIn(window_cas
 // Log mode's disk prompt is the first key wait a run meets.
 class KeyWait : public testing::Test {
  protected:
-  enum class Reached { prompt, not_built, neither };
-
   KeyWait() : disks_(3) {
     disks_.insert(1);
     pty::write_file(disks_.disk(1) + "/MAIN.C", std::string(512, 'c'));
@@ -160,15 +158,10 @@ class KeyWait : public testing::Test {
   }
 
   /// Waits until the prompt for `disk` stands in the box and the program waits for a key.
-  static Reached reach_prompt(PtySession& session, int disk, int left = 20) {
+  static bool reach_prompt(PtySession& session, int disk, int left = 20) {
     const bool shown = session.wait_until(
         [&](const PtySession& s) { return s.text_at(20, left + 1, 22) == disk_line(disk); });
-    if (shown && session.wait_for_key_wait())
-      return Reached::prompt;
-    if (!session.running() && session.wait_exit() == 1 &&
-        session.output().find("not built yet") != std::string::npos)
-      return Reached::not_built;
-    return Reached::neither;
+    return shown && session.wait_for_key_wait();
   }
 
   /// Ends the run with Escape at a disk prompt and checks the orderly end.
@@ -183,13 +176,8 @@ class KeyWait : public testing::Test {
   pty::DiskSet disks_;
 };
 
-#define REACH_PROMPT(session, ...)                                  \
-  do {                                                              \
-    Reached reached = reach_prompt(session, __VA_ARGS__);           \
-    if (reached == Reached::not_built)                              \
-      GTEST_SKIP() << "log mode is not there yet";                  \
-    ASSERT_EQ(reached, Reached::prompt) << (session).screen_text(); \
-  } while (false)
+#define REACH_PROMPT(session, ...) \
+  ASSERT_TRUE(reach_prompt(session, __VA_ARGS__)) << (session).screen_text()
 
 TEST_F(KeyWait, PromptBoxBelowTheWindowThenEscapeEnds) {
   PtySession session(log_mode());

@@ -170,12 +170,6 @@ TEST(EntryWithoutTerminal, WindowIsDrawnNowhereWithoutTerminal) {
   }
 }
 
-/// Whether the program ended because a mode it handed over to is not there yet.
-bool mode_not_built(PtySession& session) {
-  return !session.running() && session.wait_exit() == 1 &&
-         session.output().find("not built yet") != std::string::npos;
-}
-
 TEST(EntryOnTerminal, ModeLNeedsNoFileSpecification) {
   const std::vector<std::vector<std::string>> commands = {
       {"L", "A:"}, {"l", "a:"}, {"L", "A:", "ignored.*"}, {"Log", "A:\\SUB"}};
@@ -186,10 +180,7 @@ TEST(EntryOnTerminal, ModeLNeedsNoFileSpecification) {
     Options options = dspan(args);
     options.env = {{"DSPAN_DRIVE_A", drive.path()}};
     PtySession session(options);
-    const bool prompted = session.wait_for_text("Please insert disk   1");
-    if (!prompted && mode_not_built(session))
-      GTEST_SKIP() << "log mode is not there yet";
-    ASSERT_TRUE(prompted) << session.screen_text();
+    ASSERT_TRUE(session.wait_for_text("Please insert disk   1")) << session.screen_text();
     EXPECT_EQ(session.row_text(20).find("Not enough arguments"), std::string::npos);
     session.send("\x1b");
     EXPECT_EQ(session.wait_exit(), 0);

@@ -84,10 +84,6 @@ std::vector<std::string> sorted_lines(const std::string& index) {
   return lines;
 }
 
-bool mode_missing(const std::string& output) {
-  return output.find("not built yet") != std::string::npos;
-}
-
 // A set made, its index lost, rebuilt from the disks, and the rebuilt index good enough for an
 // update.
 TEST(SetCycle, IndexRebuiltFromTheDisksCarriesAnUpdate) {
@@ -108,11 +104,7 @@ TEST(SetCycle, IndexRebuiltFromTheDisksCarriesAnUpdate) {
   };
 
   pty::PtySession make(run_options({"N", "A:", "C:\\*.*"}, env));
-  const int made = insert_every_disk_asked_for(make, disks);
-  if (mode_missing(make.output())) {
-    GTEST_SKIP() << "mode N is not built yet";
-  }
-  ASSERT_EQ(made, 0) << make.output();
+  ASSERT_EQ(insert_every_disk_asked_for(make, disks), 0) << make.output();
   const std::string made_index = pty::read_file(disks.disk(2) + "/DSPAN.$$$");
   ASSERT_EQ(made_index.size(), 3u * 45) << made_index;
 
@@ -123,12 +115,7 @@ TEST(SetCycle, IndexRebuiltFromTheDisksCarriesAnUpdate) {
   pty::write_sized_file(sources / "D.TXT", 200, 4);
   pty::set_mtime(sources / "D.TXT", {1993, 1, 2, 3, 4, 0});
   pty::PtySession update(run_options({"U", "A:", "C:\\*.*"}, env));
-  if (!update.wait_for_text("UPDATE mode selected")) {
-    if (mode_missing(update.output())) {
-      GTEST_SKIP() << "mode U is not built yet";
-    }
-    FAIL() << update.output();
-  }
+  ASSERT_TRUE(update.wait_for_text("UPDATE mode selected")) << update.output();
   ASSERT_TRUE(update.wait_for_key_wait());
   disks.insert(2);
   update.send(enter);

@@ -6,7 +6,6 @@
 #include "dos/disk/medium_walk.h"
 #include "dos/disk/output_file.h"
 #include "dos/disk/target.h"
-#include "dos/memory.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 
@@ -390,10 +389,6 @@ TEST_F(SmallFilesystem, AWriteOnAFullFilesystemIsShort) {
   // A copy the disk took only part of never takes its name, and leaves nothing behind.
   EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), -1);
   EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{});
-}
-
-TEST(LargestFreeBlock, IsAFixedFigureInKilobytes) {
-  EXPECT_EQ(dos::largest_free_block(), 74);
 }
 
 }  // namespace
