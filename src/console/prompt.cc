@@ -4,12 +4,12 @@
 #include <string>
 
 #include "console/frame_pieces.h"
+#include "console/key_source.h"
 #include "console/text_fields.h"
 #include "dos/disk/drives.h"
 #include "dos/disk/media.h"
 #include "dos/disk/written_media.h"
 #include "dos/program_end.h"
-#include "dos/screen/keyboard.h"
 #include "dos/screen/text_screen.h"
 
 namespace {
@@ -65,9 +65,7 @@ std::string disk_request(int disk) {
 int wait_for_key() {
   // A disk may be taken out at any prompt.
   dos::sync_written_drives();
-  int key = 0;
-  int extended = 0;
-  dos::key_read(key, extended);
+  const int key = key_source().read_key();
   // From here on every drive is looked up again, and its medium measured again, at its next
   // use, and both are kept until the next wait.
   dos::forget_drive_mapping();

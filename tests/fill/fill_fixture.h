@@ -1,21 +1,12 @@
 #ifndef DSPAN_TESTS_FILL_FILL_FIXTURE_H_
 #define DSPAN_TESTS_FILL_FILL_FIXTURE_H_
 
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
+#include <cstddef>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "console/key_source.h"
 #include "console/window.h"
 #include "dos/disk/media.h"
 #include "dos/program_end.h"
@@ -57,90 +48,32 @@ struct Answer {
   char key;
 };
 
-/// Standard input replaced by a pipe that a helper thread feeds, one answer per prompt. It waits
-/// until the run is blocked reading a key, notes what the prompt box shows, inserts the disk and
-/// types the key, as a user swapping disks would. After the last answer the input ends, which
-/// ends a run that asks once more. Standard input is given back at the end of its scope.
-class DiskChanger {
+/// The keys of a run, one answer per prompt, given in the run's own thread at each key wait:
+/// it notes what the prompt box shows, inserts the disk and gives the key, as a user swapping
+/// disks would. After the last answer the input ends, which ends a run that asks once more.
+class DiskChanger : public KeySource {
  public:
   DiskChanger(pty::DiskSet& disks, std::vector<Answer> answers)
-      : disks_(disks), answers_(std::move(answers)), reader_(syscall(SYS_gettid)) {
-    int ends[2];
-    if (pipe(ends) != 0)
-      std::abort();
-    input_.emplace(0, ends[0]);
-    close(ends[0]);
-    writer_ = ends[1];
-    helper_ = std::thread([this] { answer_all(); });
-  }
-  ~DiskChanger() { finish(); }
-  DiskChanger(const DiskChanger&) = delete;
-  DiskChanger& operator=(const DiskChanger&) = delete;
+      : disks_(disks), answers_(std::move(answers)), in_use_(*this) {}
 
-  /// Stops answering; what each prompt answered showed in its box. Call once the run is over.
-  std::vector<std::string> finish() {
-    done_ = true;
-    if (helper_.joinable())
-      helper_.join();
-    if (writer_ >= 0)
-      close(writer_);
-    writer_ = -1;
-    return prompts_;
+  /// What each prompt answered showed in its box.
+  std::vector<std::string> finish() const { return prompts_; }
+
+  int read_key() override {
+    if (next_ == answers_.size())
+      dos::end_by_user();
+    const Answer& answer = answers_[next_++];
+    prompts_.push_back(test_support::prompt_rows());
+    disks_.insert(answer.disk);
+    return static_cast<unsigned char>(answer.key);
   }
 
  private:
-  /// True while the run's thread sits in a read of standard input.
-  bool reader_waits_for_a_key() const {
-    std::ifstream file("/proc/self/task/" + std::to_string(reader_) + "/syscall");
-    long number = -1;
-    std::string descriptor;
-    if (!(file >> number >> descriptor))
-      return false;
-    return number == SYS_read && descriptor == "0x0";
-  }
-
-  bool key_pending() const {
-    int pending = 0;
-    return ioctl(0, FIONREAD, &pending) == 0 && pending > 0;
-  }
-
-  /// Waits for `condition`; false when the run is over first or it never comes.
-  template <typename Condition>
-  bool wait_for(Condition condition) const {
-    for (int tries = 0; tries < 60000; ++tries) {
-      if (done_)
-        return false;
-      if (condition())
-        return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-
-  void answer_all() {
-    for (const Answer& answer : answers_) {
-      if (!wait_for([this] { return reader_waits_for_a_key(); }))
-        break;
-      prompts_.push_back(test_support::prompt_rows());
-      disks_.insert(answer.disk);
-      if (write(writer_, &answer.key, 1) != 1)
-        break;
-      // The next wait is a new prompt only once this key has been taken.
-      if (!wait_for([this] { return !key_pending(); }))
-        break;
-    }
-    close(writer_);
-    writer_ = -1;
-  }
-
   pty::DiskSet& disks_;
   std::vector<Answer> answers_;
-  long reader_;
-  std::optional<test_support::RedirectedFd> input_;
-  int writer_ = -1;
-  std::atomic<bool> done_ = false;
+  std::size_t next_ = 0;
   std::vector<std::string> prompts_;
-  std::thread helper_;
+  KeySourceReplacement in_use_;
 };
 
 }  // namespace fill_test

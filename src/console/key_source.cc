@@ -1,0 +1,36 @@
+#include "console/key_source.h"
+
+#include "dos/screen/keyboard.h"
+
+namespace {
+
+/// The keyboard of the platform.
+class Keyboard : public KeySource {
+ public:
+  int read_key() override {
+    int key = 0;
+    int extended = 0;
+    dos::key_read(key, extended);
+    return key;
+  }
+};
+
+KeySource*& current_source() {
+  static Keyboard keyboard;
+  static KeySource* current = &keyboard;
+  return current;
+}
+
+}  // namespace
+
+KeySource& key_source() {
+  return *current_source();
+}
+
+KeySourceReplacement::KeySourceReplacement(KeySource& replacement) : previous_(current_source()) {
+  current_source() = &replacement;
+}
+
+KeySourceReplacement::~KeySourceReplacement() {
+  current_source() = previous_;
+}
