@@ -21,6 +21,10 @@ using PathBuffer = std::array<char, 4096>;
 
 PathBuffer g_target{};
 volatile sig_atomic_t g_target_noted = 0;
+volatile sig_atomic_t g_rows_below_in_use = 0;
+
+// Clears from the cursor to the end of the screen.
+constexpr std::string_view clear_below = "\x1b[J";
 
 // Colours reset, cursor shown and placed: made when the handlers are installed.
 std::array<char, 32> g_give_back{};
@@ -42,8 +46,11 @@ extern "C" void on_ending_signal(int signal_number) {
     unlink(g_target.data());
   restore_key_wait_modes();
   const int fd = terminal_fd();
-  if (fd >= 0 && terminal_drawn_on())
+  if (fd >= 0 && terminal_drawn_on()) {
     write_all(fd, std::string_view(g_give_back.data(), g_give_back_size));
+    if (g_rows_below_in_use)
+      write_all(fd, clear_below);
+  }
   if (console_line_open())
     write_all(STDOUT_FILENO, "\r\n");
   write_all(STDOUT_FILENO, user_abort_line());
@@ -69,6 +76,10 @@ void install_interruption_handlers(int cursor_row) {
       continue;
     sigaction(signal_number, &action, nullptr);
   }
+}
+
+void note_rows_below_window_in_use(bool in_use) {
+  g_rows_below_in_use = in_use ? 1 : 0;
 }
 
 void note_target_being_written(std::string_view host_path) {

@@ -10,6 +10,10 @@ namespace dos {
 /// ("/DSPAN: User invoked abort") is written and the status is 128 + the signal.
 void install_interruption_handlers(int cursor_row);
 
+/// Whether something stands in the rows below the window that an interruption must clear before
+/// its closing line (a copy's progress).
+void note_rows_below_window_in_use(bool in_use);
+
 /// The host path of the copy target being written, removed by an interruption; empty when none.
 void note_target_being_written(std::string_view host_path);
 

@@ -2,10 +2,13 @@
 
 #include "fill/copy.h"
 
+#include <algorithm>
+
 #include <cstdint>
 #include <string>
 
 #include "console/composed_message.h"
+#include "console/copy_progress.h"
 #include "dos/disk/files.h"
 #include "dos/disk/find.h"
 #include "dos/disk/paths.h"
@@ -23,12 +26,13 @@ std::string target_path(std::string_view destination, std::string_view source) {
 }
 
 /// Writes one pass in pieces; false as soon as a piece does not go out whole (a full disk).
-bool write_pass(std::span<const std::byte> chunk) {
+bool write_pass(std::span<const std::byte> chunk, CopyProgress& progress) {
   std::size_t position = 0;
   for (const std::size_t piece : copy_pieces(chunk.size())) {
     if (dos::target_write(chunk.subspan(position, piece)) != piece)
       return false;
     position += piece;
+    progress.advance(piece);
   }
   return true;
 }
@@ -62,7 +66,11 @@ Outcome target_refused() {
 }
 
 Outcome copy_once(const FileRecord& record, const std::string& source, const std::string& target,
-                  std::span<std::byte> buffer) {
+                  std::span<std::byte> buffer, Window& window) {
+  // Gone from the screen again however this copy ends.
+  const dos::PathParts parts = dos::split_path(source);
+  CopyProgress progress(window, parts.base + parts.extension,
+                        static_cast<std::uint64_t>(std::max(record.size, 0)));
   dos::SourceFile input;
   if (!input.open(source))
     fail_on_source("dspan: cannot open the source " + source);
@@ -74,7 +82,7 @@ Outcome copy_once(const FileRecord& record, const std::string& source, const std
       fail_on_source("dspan: cannot read all " + std::to_string(record.size) +
                      " bytes of the source " + source);
     // A short copy never takes its name.
-    if (!write_pass(buffer.first(chunk))) {
+    if (!write_pass(buffer.first(chunk), progress)) {
       dos::target_discard();
       return Outcome::not_written;
     }
@@ -100,9 +108,9 @@ CopyOutcome copy_one_file(const FileRecord& record, std::string_view destination
 
   // A source that changed while it was read gives a torn copy: it is copied once more, and a
   // second change fails the copy.
-  Outcome outcome = copy_once(record, source, target, buffer);
+  Outcome outcome = copy_once(record, source, target, buffer, window);
   if (outcome == Outcome::source_changed)
-    outcome = copy_once(record, source, target, buffer);
+    outcome = copy_once(record, source, target, buffer, window);
   // As on a full disk: this disk takes nothing more, and the file goes on the next one.
   if (outcome == Outcome::no_entry_left)
     return CopyOutcome::no_entry_left;

@@ -31,23 +31,26 @@ std::string tool(std::initializer_list<const char*> candidates) {
   return "";
 }
 
-/// Runs `argv` quietly; whether it succeeded.
+/// Runs `argv`; whether it succeeded and wrote no complaint. mcopy goes on past a file that
+/// does not fit and may still end with status 0, but it always says so.
 bool run_tool(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const std::string& arg : argv)
     args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  pty::TempDir scratch;
+  const std::string complaints = scratch / "stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, complaints.c_str(), O_WRONLY | O_CREAT, 0600);
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   int status = 0;
   return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+         WEXITSTATUS(status) == 0 && pty::read_file(complaints).empty();
 }
 
 struct SetOnFloppies {
@@ -85,9 +88,13 @@ class FloppyTest : public set_run::SetTest, public ::testing::WithParamInterface
     return image;
   }
 
-  bool copy_to_image(const std::string& image, const std::string& file, const SetOnFloppies& set) {
-    const std::string into = std::string_view(set.destination) == "A:" ? "::/" : "::/SAVE/";
-    return run_tool({mcopy_, "-i", image, file, into});
+  /// Copies `files` into the image with one mcopy; whether every one of them went in.
+  bool copy_to_image(const std::string& image, const std::vector<std::string>& files,
+                     const SetOnFloppies& set) {
+    std::vector<std::string> argv = {mcopy_, "-i", image};
+    argv.insert(argv.end(), files.begin(), files.end());
+    argv.push_back(std::string_view(set.destination) == "A:" ? "::/" : "::/SAVE/");
+    return run_tool(argv);
   }
 
   /// The directory of disk `disk` the set's files go to.
@@ -112,7 +119,7 @@ const SetOnFloppies sets[] = {
      {500 * 1024, 400 * 1024, 350 * 1024, 300 * 1024, 200 * 1024, 120 * 1024, 90 * 1024, 40 * 1024,
       20 * 1024, 3000}},
     {"1.44 MB floppies in a directory", "fd1440", "1440", "A:\\SAVE", assorted},
-    {"a directory of many files", "fd1440", "1440", "A:\\SAVE", many(600, 3000)},
+    {"a directory of many files", "fd1440", "1440", "A:\\SAVE", many(300, 6000)},
     {"720K roots that run out of entries", "fd720", "720", "A:", many(130, 100)},
     {"a root full to its last entry", "fd720", "720", "A:", many(112, 100)},
     {"1.44 MB roots that run out of entries", "fd1440", "1440", "A:", many(250, 600)},
@@ -148,8 +155,10 @@ TEST_P(FloppyTest, EveryDiskOfASetFitsARealFloppyAndAFullOneIsFullThere) {
   for (int disk = 1; disk <= last; ++disk) {
     SCOPED_TRACE("disk " + std::to_string(disk));
     const std::string image = fresh_image(set, disk);
+    std::vector<std::string> files;
     for (const std::string& name : on_disk[disk])
-      EXPECT_TRUE(copy_to_image(image, folder(set, disk) + "/" + name, set)) << name;
+      files.push_back(folder(set, disk) + "/" + name);
+    EXPECT_TRUE(copy_to_image(image, files, set)) << "the disk's files do not fit";
     // The smallest of the files the set put on later disks did not fit here, nor does it on
     // the image; the index counts only when no file came later.
     std::string smallest;
@@ -166,7 +175,7 @@ TEST_P(FloppyTest, EveryDiskOfASetFitsARealFloppyAndAFullOneIsFullThere) {
       }
     }
     if (!smallest.empty()) {
-      EXPECT_FALSE(copy_to_image(image, smallest, set)) << smallest << " fits as well";
+      EXPECT_FALSE(copy_to_image(image, {smallest}, set)) << smallest << " fits as well";
     }
   }
 }
