@@ -11,6 +11,7 @@
 #include "driver/session_messages.h"
 #include "table/file_record.h"
 #include "table/file_table.h"
+#include "table/record_builder.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ void exchange_sort_by_disk(FileTable& table) {
 }
 
 FileRecord record_on(std::int16_t disk, std::string_view name, std::int32_t size = 100) {
-  FileRecord record = listed_record(name);
-  record.disk = disk;
-  record.size = size;
-  return record;
+  return record_builder::listed(name, {.size = size, .disk = disk});
 }
 
 std::vector<std::string> names(const FileTable& table) {

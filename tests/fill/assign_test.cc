@@ -12,6 +12,7 @@
 #include "fill/disk_numbering.h"
 #include "fill/fill_fixture.h"
 #include "pty/test_support.h"
+#include "table/record_builder.h"
 
 namespace {
 
@@ -38,15 +39,9 @@ class Filling : public testing::Test {
   FileRecord source_file(const std::string& name, std::int32_t size) {
     pty::write_sized_file(source_dir_ / name, static_cast<std::size_t>(size),
                           static_cast<unsigned>(size));
-    FileRecord record = gathered_record("C:\\" + name);
-    record.year = 2020;
-    record.month = 6;
-    record.day = 1;
-    record.hour = 12;
-    record.minute = 30;
-    record.size = size;
-    record.disk = 0;
-    return record;
+    return record_builder::gathered(
+        "C:\\" + name,
+        {.year = 2020, .month = 6, .day = 1, .hour = 12, .minute = 30, .size = size});
   }
 
   /// Fills the disks, inserting them as `answers` say; how the run ended, if it did.

@@ -9,6 +9,7 @@
 #include "fill/copy.h"
 #include "fill/fill_fixture.h"
 #include "pty/test_support.h"
+#include "table/record_builder.h"
 
 namespace {
 
@@ -30,15 +31,7 @@ class CopyOneFile : public testing::Test {
 
   /// The record gathering makes of a source file: its DOS path, size and minute.
   FileRecord record_of(const std::string& dos_path, std::int32_t size) const {
-    FileRecord record = gathered_record(dos_path);
-    record.year = 1992;
-    record.month = 8;
-    record.day = 27;
-    record.hour = 9;
-    record.minute = 5;
-    record.size = size;
-    record.disk = 0;
-    return record;
+    return record_builder::gathered(dos_path, {.size = size});
   }
 
   void copy(const FileRecord& record, const std::string& destination, std::size_t buffer_size) {

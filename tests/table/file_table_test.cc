@@ -7,6 +7,7 @@
 
 #include "dos/program_end.h"
 #include "pty/test_support.h"
+#include "table/record_builder.h"
 
 namespace {
 
@@ -14,9 +15,7 @@ using test_support::end_of;
 using test_support::expect_error_report;
 
 FileRecord numbered(int number) {
-  FileRecord record = gathered_record("FILE" + std::to_string(number));
-  record.size = number;
-  return record;
+  return record_builder::gathered("FILE" + std::to_string(number), {.size = number});
 }
 
 TEST(FileTableTest, TableKeepsTheOrderOfTheScratchFile) {

@@ -12,6 +12,7 @@
 #include "dos/program_end.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
+#include "table/record_builder.h"
 
 namespace {
 
@@ -19,15 +20,8 @@ using test_support::end_of;
 using test_support::expect_error_report;
 
 FileRecord record_of(std::string_view path, std::int32_t size, int disk) {
-  FileRecord record = gathered_record(path);
-  record.month = 12;
-  record.day = 1;
-  record.year = 1992;
-  record.hour = 23;
-  record.minute = 59;
-  record.size = size;
-  record.disk = static_cast<std::int16_t>(disk);
-  return record;
+  return record_builder::gathered(
+      path, {.month = 12, .day = 1, .hour = 23, .minute = 59, .size = size, .disk = disk});
 }
 
 // The MAIN.C example: 512 bytes, 1 December 1992 at 23:59, on disk 12.

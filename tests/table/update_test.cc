@@ -16,6 +16,7 @@
 #include "dos/screen/text_screen.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
+#include "table/record_builder.h"
 #include "table/trusting_requests.h"
 
 namespace {
@@ -27,15 +28,7 @@ using test_support::message_area;
 using namespace std::literals;
 
 FileRecord entry_of(std::string_view name, int disk, int minute = 34) {
-  FileRecord entry = listed_record(name);
-  entry.year = 1992;
-  entry.month = 3;
-  entry.day = 27;
-  entry.hour = 12;
-  entry.minute = static_cast<std::int16_t>(minute);
-  entry.size = 100;
-  entry.disk = static_cast<std::int16_t>(disk);
-  return entry;
+  return record_builder::listed(name, {.month = 3, .hour = 12, .minute = minute, .disk = disk});
 }
 
 TEST(MatchOldSetTest, DecidesByDateAndTimeToTheMinute) {
