@@ -182,6 +182,8 @@ TEST(EntryOnTerminal, ModeLNeedsNoFileSpecification) {
     PtySession session(options);
     ASSERT_TRUE(session.wait_for_text("Please insert disk   1")) << session.screen_text();
     EXPECT_EQ(session.row_text(20).find("Not enough arguments"), std::string::npos);
+    // A key typed before the wait starts is dropped as type-ahead.
+    ASSERT_TRUE(session.wait_for_key_wait()) << session.screen_text();
     session.send("\x1b");
     EXPECT_EQ(session.wait_exit(), 0);
   }
