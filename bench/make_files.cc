@@ -1,13 +1,15 @@
-// Makes the source files of a benchmark: equal sizes, or every size from 1 byte up in a random
-// order of names.
+// Makes the source files of a benchmark: equal sizes, every size from 1 byte up in a random
+// order of names, or sizes spread evenly on a log scale as a real collection's are.
 //
-//   make_files DIR COUNT SIZE      COUNT files of SIZE bytes (a K or M suffix: 1024s)
-//   make_files DIR COUNT distinct  COUNT files of the sizes 1..COUNT, shuffled over the names
+//   make_files DIR COUNT SIZE          COUNT files of SIZE bytes (a K or M suffix: 1024s)
+//   make_files DIR COUNT distinct      COUNT files of the sizes 1..COUNT, shuffled over the names
+//   make_files DIR COUNT log:MIN:MAX   COUNT files of sizes drawn log-uniformly from MIN to MAX
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -61,23 +63,39 @@ std::size_t parse_size(std::string_view text) {
   return std::strtoull(std::string(text).c_str(), nullptr, 10) * unit;
 }
 
+/// `count` sizes drawn log-uniformly from `spec`'s "MIN:MAX", the same on every run.
+std::vector<std::size_t> log_uniform_sizes(std::size_t count, std::string_view spec) {
+  const std::size_t colon = spec.find(':');
+  const double low = static_cast<double>(parse_size(spec.substr(0, colon)));
+  const double high = static_cast<double>(parse_size(spec.substr(colon + 1)));
+  std::mt19937_64 random(5000);
+  std::uniform_real_distribution<double> exponent(std::log(low), std::log(high));
+  std::vector<std::size_t> sizes(count);
+  for (std::size_t& size : sizes)
+    size = static_cast<std::size_t>(std::exp(exponent(random)));
+  return sizes;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fprintf(stderr, "usage: make_files DIR COUNT SIZE|distinct\n");
+    std::fprintf(stderr, "usage: make_files DIR COUNT SIZE|distinct|log:MIN:MAX\n");
     return 2;
   }
   const std::string directory = argv[1];
   const std::size_t count = std::strtoull(argv[2], nullptr, 10);
-  const bool distinct = std::string_view(argv[3]) == "distinct";
+  const std::string_view shape = argv[3];
+  const bool distinct = shape == "distinct";
   if (count == 0) {
     std::fprintf(stderr, "make_files: no files to make\n");
     return 2;
   }
 
-  std::vector<std::size_t> sizes(count, distinct ? 0 : parse_size(argv[3]));
-  if (distinct) {
+  std::vector<std::size_t> sizes(count, distinct ? 0 : parse_size(shape));
+  if (shape.starts_with("log:")) {
+    sizes = log_uniform_sizes(count, shape.substr(4));
+  } else if (distinct) {
     std::iota(sizes.begin(), sizes.end(), std::size_t{1});
     std::shuffle(sizes.begin(), sizes.end(), std::mt19937_64(32767));
   }
