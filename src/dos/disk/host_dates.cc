@@ -2,6 +2,11 @@
 
 #include <time.h>
 
+#include <array>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 #include "dos/disk/dates.h"
 
 namespace dos {
@@ -28,7 +33,25 @@ PackedStamp packed_stamp_of(std::time_t moment) {
                      pack_time(local.tm_hour, local.tm_min, seconds)};
 }
 
-std::optional<std::time_t> local_moment(int year, int month, int day, int hour, int minute) {
+namespace {
+
+/// The last moment asked for, in the zone TZ named then, and its answer: the copies of one run
+/// mostly share their minute, and every mktime looks the zone's file up again.
+struct KnownMoment {
+  std::array<int, 5> fields{};
+  std::string zone;
+  std::optional<std::time_t> moment;
+  bool known = false;
+};
+
+std::string zone_named() {
+  const char* zone = std::getenv("TZ");
+  return zone == nullptr ? std::string("\n") : std::string(zone);  // "\n": no TZ at all
+}
+
+KnownMoment last_moment;
+
+std::optional<std::time_t> moment_from_zone(int year, int month, int day, int hour, int minute) {
   struct tm local {};
   local.tm_year = year - 1900;
   local.tm_mon = month - 1;
@@ -43,6 +66,18 @@ std::optional<std::time_t> local_moment(int year, int month, int day, int hour, 
     return std::nullopt;
   }
   return moment;
+}
+
+}  // namespace
+
+std::optional<std::time_t> local_moment(int year, int month, int day, int hour, int minute) {
+  const std::array<int, 5> fields{year, month, day, hour, minute};
+  std::string zone = zone_named();
+  if (!last_moment.known || last_moment.fields != fields || last_moment.zone != zone) {
+    last_moment = KnownMoment{fields, std::move(zone),
+                              moment_from_zone(year, month, day, hour, minute), true};
+  }
+  return last_moment.moment;
 }
 
 }  // namespace dos

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
 
 #include "dos/disk/disk_interface.h"
 #include "dos/disk/drives.h"
@@ -182,14 +183,19 @@ bool room_for_entry(const std::string& host_path) {
 }
 
 bool room_for_entry_on_drive(char letter_wanted, const std::string& host_path) {
-  if (exists(host_path)) {
-    return true;
-  }
   bool room = true;
+  // Looked up only on a simulated medium: on the host's own disk every name has room.
+  std::optional<bool> there;
   const char only = letter_wanted == '\0' ? '\0' : static_cast<char>(letter_wanted & ~0x20);
   for_each_medium_holding(
       host_path,
       [&](char letter, const std::string& root, const MediumFormat& format) {
+        if (!there) {
+          there = exists(host_path);
+        }
+        if (*there) {
+          return;
+        }
         MeasuredMedium& medium = measured(letter, root, format);
         if (!medium.complete) {
           room = false;
@@ -212,14 +218,14 @@ bool room_for_entry_on_drive(char letter_wanted, const std::string& host_path) {
 }
 
 void note_entry_added(const std::string& host_path) {
-  struct stat info {};
-  const bool is_directory = lstat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   for_each_medium_holding(host_path, [&](char letter, const std::string& root,
                                          const MediumFormat& format) {
     MeasuredMedium* medium = measured_already(letter, root);
     if (medium == nullptr) {
       return;
     }
+    struct stat info {};
+    const bool is_directory = lstat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     const std::uint64_t entries = entries_for_name(last_component(host_path));
     const std::string directory = directory_of(host_path);
     if (directory == root) {

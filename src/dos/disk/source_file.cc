@@ -35,9 +35,9 @@ OwnedFd open_regular_file(const std::string& host_path, struct stat& info) {
   }
   if (S_ISREG(info.st_mode)) {
     OwnedFd fd(disk_interface().open(host_path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-    // Looked at again: the name may have been given to something else in between.
+    // Looked at again: the name may have been given to something else in between. Left
+    // non-blocking: a regular file's reads never wait on it.
     if (fd.valid() && fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
-      fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
       return fd;
     }
     if (!fd.valid()) {

@@ -153,13 +153,7 @@ bool open_target(std::string_view path, WholeFile::Taking taking) {
     return false;
   }
   const std::string& host = to_write.host;
-  struct stat old {};
-  // With the destination the source's own directory, the copy would take the source's place.
-  if (lstat(host.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-      is_open_source(static_cast<std::uint64_t>(old.st_dev),
-                     static_cast<std::uint64_t>(old.st_ino))) {
-    return false;
-  }
+  // A file being read is never replaced: create() refuses the name then.
   WholeFile file;
   if (!file.create(host, taking)) {
     open_error = error_of_failed_creation(errno, host);

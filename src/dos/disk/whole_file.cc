@@ -10,6 +10,7 @@
 #include "dos/disk/files.h"
 #include "dos/disk/find.h"
 #include "dos/disk/media.h"
+#include "dos/disk/source_file.h"
 #include "dos/disk/written_media.h"
 #include "dos/interruption.h"
 
@@ -29,6 +30,12 @@ bool name_may_be_taken(const std::string& host_path, WholeFile::Taking taking) {
   struct stat held {};
   if (lstat(host_path.c_str(), &held) != 0)
     return errno == ENOENT;
+  // With the destination a source's own directory, the file would take that source's place.
+  if (S_ISREG(held.st_mode) && is_open_source(static_cast<std::uint64_t>(held.st_dev),
+                                              static_cast<std::uint64_t>(held.st_ino))) {
+    errno = EACCES;
+    return false;
+  }
   if (taking == WholeFile::Taking::never_replacing) {
     errno = EEXIST;
     return false;
@@ -52,6 +59,13 @@ bool remove_leftover(const std::string& unfinished) {
   }
   note_written(unfinished);
   return true;
+}
+
+/// Makes the unfinished file; O_EXCL: a file is made here, nothing already there is ever
+/// opened.
+int open_unfinished(const std::string& unfinished) {
+  return disk_interface().open(unfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                               0666);
 }
 
 std::string unfinished_beside(const std::string& host_path) {
@@ -101,18 +115,26 @@ int error_of_failed_creation(int errno_value, const std::string& host_path) {
 bool WholeFile::create(const std::string& host_path, Taking taking) {
   discard();
   const std::string unfinished = unfinished_beside(host_path);
-  if (!name_may_be_taken(host_path, taking) || !remove_leftover(unfinished))
+  if (!name_may_be_taken(host_path, taking))
     return false;
-  // The unfinished file stands for the one it becomes: the entry wanted is that file's.
-  if (!room_for_entry(host_path)) {
+  // The unfinished file stands for the one it becomes: the entry wanted is that file's. A
+  // leftover of an earlier run is rare, so it is looked for only where it is in the way: when
+  // it would hold the last entry, or when the unfinished name is found taken.
+  bool room = room_for_entry(host_path);
+  if (!room) {
+    if (!remove_leftover(unfinished))
+      return false;
+    room = room_for_entry(host_path);
+  }
+  if (!room) {
     errno = ENOSPC;
     return false;
   }
   // Noted before the file exists, so an interruption never leaves it behind.
   note_target_being_written(unfinished);
-  // O_EXCL: a file is made here, nothing already there is ever opened.
-  OwnedFd fd(disk_interface().open(unfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                   0666));
+  OwnedFd fd(open_unfinished(unfinished));
+  if (!fd.valid() && errno == EEXIST && remove_leftover(unfinished))
+    fd = OwnedFd(open_unfinished(unfinished));
   if (!fd.valid()) {
     note_target_being_written("");
     return false;

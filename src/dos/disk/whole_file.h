@@ -32,9 +32,10 @@ class WholeFile {
   ~WholeFile();
 
   /// Starts the file that is to take the name `host_path`. An unfinished file left in that
-  /// directory by an earlier run is removed first, and a new one created (never opened through
-  /// a link or onto a device). false, errno set, when that fails or when anything but a regular
-  /// file or a symbolic link holds the name: a directory, a FIFO or a device, never opened.
+  /// directory by an earlier run is removed, and a new one created (never opened through a link
+  /// or onto a device). false, errno set, when that fails or when anything but a regular file
+  /// or a symbolic link holds the name: a directory, a FIFO or a device, never opened, or the
+  /// source being read.
   bool create(const std::string& host_path, Taking taking = Taking::replacing);
 
   bool is_open() const { return fd_.valid(); }
