@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "pty/key_wait_probe.h"
+
 namespace pty {
 
 namespace {
@@ -161,6 +163,11 @@ struct PtySession::Impl {
   // The parent keeps the terminal's other end open, so that its settings can still be read after
   // the program has ended and the master never sees a hang-up.
   UniqueFd slave;
+  std::string slave_path;
+  // A second, non-blocking opening of the slave: the harness writes its sync marker there,
+  // without changing the blocking mode the program shares with `slave`.
+  UniqueFd marker_writer;
+  int syncs = 0;
   pid_t child = -1;
   bool exited = false;
   int status = -1;
@@ -213,6 +220,10 @@ struct PtySession::Impl {
     slave.reset(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (slave.get() < 0)
       fail("open pty slave");
+    slave_path = name;
+    marker_writer.reset(::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+    if (marker_writer.get() < 0)
+      fail("open pty slave for writing");
     set_window_size(rows, columns);
     int flags = ::fcntl(master.get(), F_GETFL);
     ::fcntl(master.get(), F_SETFL, flags | O_NONBLOCK);
@@ -235,7 +246,8 @@ struct PtySession::Impl {
     quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON);
     ::tcsetattr(slave.get(), TCSANOW, &quiet);
     write_all(master.get(), bytes);
-    for (int tries = 0; tries < 1000; ++tries) {
+    for (int tries = 0; tries < 10000; ++tries) {
+      input_unread();  // hands on what the kernel still holds for the slave
       int queued = 0;
       if (::ioctl(slave.get(), FIONREAD, &queued) != 0 || queued >= static_cast<int>(bytes.size()))
         break;
@@ -257,8 +269,18 @@ struct PtySession::Impl {
     exec_or_die(plan);
   }
 
-  /// Reads what is there, waiting at most `wait` for the first byte. True when bytes came.
-  bool pump(std::chrono::milliseconds wait) {
+  /// Shows bytes the program wrote.
+  void take(std::string_view bytes) {
+    if (bytes.empty())
+      return;
+    output.append(bytes);
+    vterm_input_write(vt, bytes.data(), bytes.size());
+    last_output = Clock::now();
+  }
+
+  /// Appends to `into` what the master has, waiting at most `wait` for the first byte. True
+  /// when bytes came.
+  bool read_master(std::string& into, std::chrono::milliseconds wait) {
     pollfd p{master.get(), POLLIN, 0};
     int ready = ::poll(&p, 1, static_cast<int>(wait.count()));
     if (ready <= 0)
@@ -271,12 +293,65 @@ struct PtySession::Impl {
         continue;
       if (n <= 0)
         break;
-      output.append(buffer, static_cast<std::size_t>(n));
-      vterm_input_write(vt, buffer, static_cast<std::size_t>(n));
-      last_output = Clock::now();
+      into.append(buffer, static_cast<std::size_t>(n));
       got = true;
     }
     return got;
+  }
+
+  /// Reads what is there, waiting at most `wait` for the first byte. True when bytes came.
+  bool pump(std::chrono::milliseconds wait) {
+    std::string bytes;
+    const bool got = read_master(bytes, wait);
+    take(bytes);
+    return got;
+  }
+
+  /// Reads every byte the program has written so far. The terminal passes its output on to the
+  /// master later, in a kernel worker, so a quiet master proves nothing; but it keeps that
+  /// output in order, so a marker the harness writes on the slave now comes out after all of it.
+  /// False when the marker did not come back within `timeout`.
+  bool sync_output(std::chrono::milliseconds timeout) {
+    const std::string marker = "{pty harness sync " + std::to_string(++syncs) + "}";
+    std::string_view unwritten = marker;
+    std::string held;
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+      if (!unwritten.empty()) {
+        const ssize_t n = ::write(marker_writer.get(), unwritten.data(), unwritten.size());
+        if (n > 0)
+          unwritten.remove_prefix(static_cast<std::size_t>(n));
+      }
+      read_master(held, std::chrono::milliseconds(unwritten.empty() ? 50 : 5));
+      if (const std::size_t at = held.find(marker); at != std::string::npos) {
+        take(std::string_view(held).substr(0, at));
+        take(std::string_view(held).substr(at + marker.size()));
+        return true;
+      }
+      if (Clock::now() >= deadline) {
+        take(held);
+        return false;
+      }
+    }
+  }
+
+  /// Whether keys typed on the terminal wait there unread. Polling the slave first hands on
+  /// what the kernel still holds for it, so keys just sent count.
+  bool input_unread() const {
+    pollfd p{slave.get(), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+  }
+
+  /// Whether the program sits in a key wait: its terminal raw, every key sent taken, and a
+  /// process of it asleep until the terminal has input. On a system that does not show what a
+  /// process sleeps in, a raw terminal and `quiet` with no output stand for that.
+  bool waits_for_key(std::chrono::milliseconds quiet) {
+    if (!raw_mode() || input_unread())
+      return false;
+    const std::optional<bool> asleep = tree_waits_for_terminal(child, slave_path);
+    if (!asleep)
+      return Clock::now() - last_output >= quiet;
+    return *asleep && sync_output(std::chrono::milliseconds(10000)) && raw_mode();
   }
 
   /// Notes the end of the program; true once it has ended.
@@ -288,9 +363,8 @@ struct PtySession::Impl {
     if (r == child) {
       exited = true;
       status = decode_status(raw);
-      // What the program wrote before it ended is still in the terminal's buffer.
-      while (pump(std::chrono::milliseconds(20))) {
-      }
+      // What the program wrote before it ended may still be on its way to the master.
+      sync_output(std::chrono::milliseconds(10000));
     }
     return exited;
   }
@@ -379,7 +453,7 @@ bool PtySession::wait_for_key_wait(Duration timeout) {
     impl_->pump(Duration(20));
     if (impl_->check_exit())
       return false;
-    if (impl_->raw_mode() && Clock::now() - impl_->last_output >= quiet)
+    if (impl_->waits_for_key(quiet))
       return true;
     if (Clock::now() >= deadline)
       return false;

@@ -191,9 +191,11 @@ TEST(PtySession, TypedBeforeStartWaitsInTheInputQueueUnechoed) {
 }
 
 TEST(PtySession, TerminalSettingsAreReadableAfterTheEnd) {
-  PtySession session(shell("stty -echo raw"));
+  // The shell changes the settings only once it has read a line, so they are read before that.
+  PtySession session(shell("read line; stty -echo raw"));
   termios before = session.terminal_settings();
   EXPECT_NE(before.c_lflag & ECHO, 0u);
+  session.send("go\r");
   ASSERT_EQ(session.wait_exit(), 0);
   termios after = session.terminal_settings();
   EXPECT_EQ(after.c_lflag & (ECHO | ICANON), 0u);
