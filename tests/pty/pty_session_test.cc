@@ -173,9 +173,23 @@ TEST(PtySession, NoKeyWaitInCanonicalModeOrAfterTheEnd) {
   PtySession sleeping(shell("exec sleep 30"));
   EXPECT_FALSE(sleeping.wait_for_key_wait(PtySession::Duration(300)));
 
+  // A raw terminal nobody reads is no key wait, however long it stays quiet.
+  PtySession busy(shell("stty -icanon -echo min 1; exec sleep 30"));
+  EXPECT_FALSE(busy.wait_for_key_wait(PtySession::Duration(500)));
+
   PtySession ended(shell("stty -icanon -echo; exit 0"));
   EXPECT_FALSE(ended.wait_for_key_wait());
   EXPECT_EQ(ended.wait_exit(), 0);
+}
+
+TEST(PtySession, AKeySentEndsTheKeyWaitAtOnce) {
+  PtySession session(
+      shell("stty -icanon -echo min 1; dd bs=1 count=1 >/dev/null 2>&1; echo took; exec sleep 30"));
+  ASSERT_TRUE(session.wait_for_key_wait());
+  session.send("k");
+  // The key is on its way or taken: the wait it answered is over, and no other comes.
+  EXPECT_FALSE(session.wait_for_key_wait(PtySession::Duration(500)));
+  EXPECT_TRUE(session.wait_for_text("took"));
 }
 
 TEST(PtySession, TypedBeforeStartWaitsInTheInputQueueUnechoed) {
