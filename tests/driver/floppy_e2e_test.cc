@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/set_run.h"
 #include "pty/temp_tree.h"
+#include "table/index_file.h"
 
 extern char** environ;
 
@@ -151,6 +153,16 @@ TEST_P(FloppyTest, EveryDiskOfASetFitsARealFloppyAndAFullOneIsFullThere) {
     copied += on_disk[disk].size();
   }
   EXPECT_EQ(copied, set.sizes.size() + 1) << "every file and the index";
+  // Nothing lost, and the index true: every file once, on the disk its line names.
+  const std::vector<std::string> lines = set_run::index_lines(folder(set, last) + "/DSPAN.$$$");
+  EXPECT_EQ(lines.size(), set.sizes.size());
+  for (const std::string& line : lines) {
+    const std::optional<IndexLine> entry = parse_index_line(line);
+    ASSERT_TRUE(entry) << line;
+    const std::string copy = folder(set, entry->disk) + "/" + entry->name;
+    ASSERT_TRUE(pty::file_exists(copy)) << line;
+    EXPECT_EQ(std::filesystem::file_size(copy), static_cast<std::uintmax_t>(entry->size)) << line;
+  }
 
   for (int disk = 1; disk <= last; ++disk) {
     SCOPED_TRACE("disk " + std::to_string(disk));

@@ -1,6 +1,7 @@
 // A copy slowed down as on a real floppy shows its progress under the window while it runs and
 // leaves every screen as a quick copy does.
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -114,6 +115,26 @@ TEST_F(ProgressTest, ASlowCopyShowsItsProgressUnderTheWindowAndLeavesNoTrace) {
   EXPECT_EQ(std::vector<std::string>{session.screen_text()}, quick_screen);
   EXPECT_EQ(slow.run_to_end(), 0);
   EXPECT_TRUE(slow.wrote_line("/DSPAN: $End"));
+}
+
+TEST_F(ProgressTest, AnInterruptionMidCopyLeavesNoProgressUnderItsClosingLine) {
+  SetRun slow(disks_, slowed(size_));
+  ASSERT_TRUE(slow.wait_for_key());
+  slow.insert_and_press(1);
+  pty::PtySession& session = slow.session();
+  ASSERT_TRUE(session.wait_until([](const pty::PtySession& s) {
+    return s.row_text(21).find('%') != std::string::npos;
+  })) << session.screen_text();
+  // The program itself, not strace, takes the signal, as from Ctrl-C.
+  const std::string children = pty::read_file("/proc/" + std::to_string(session.pid()) + "/task/" +
+                                              std::to_string(session.pid()) + "/children");
+  const pid_t program = static_cast<pid_t>(std::stol(children));
+  ASSERT_EQ(::kill(program, SIGINT), 0);
+  EXPECT_EQ(session.wait_exit(), 128 + SIGINT);
+  EXPECT_EQ(session.row_text(20), "/DSPAN: User invoked abort") << session.screen_text();
+  for (int row = 21; row <= 25; ++row)
+    EXPECT_EQ(session.row_text(row), "") << session.screen_text();
+  EXPECT_FALSE(pty::file_exists(on_disk(1, "DSPAN-PARTIAL.$$$")));
 }
 
 TEST_F(ProgressTest, WithoutATerminalNothingIsDrawn) {
