@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -97,6 +98,7 @@ class Session {
 
   /// Runs the session; the first run whose checks fail ends it, described in the result.
   std::optional<std::string> run() {
+    user_ = property::choose_user(dice_);
     const int runs = dice_.between(4, 8);
     const std::string disk_size = dice_.pick(std::vector<std::string>{"8K", "12K", "16K"});
     for (int number = 1; number <= runs; ++number) {
@@ -109,8 +111,7 @@ class Session {
       property::take_snapshot(sources_dir_.path(), "sources", "", before);
       property::take_snapshot(working_, "working directory", "", before);
 
-      property::User user;
-      property::Runner runner(disks_, sources_dir_.path(), user, dice_);
+      property::Runner runner(disks_, sources_dir_.path(), *user_, dice_);
       const property::RunResult result = runner.run(plan, disk_size);
       history_ += "run " + std::to_string(number) + ": " + plan.describe() + ", status " +
                   std::to_string(result.status) + (result.completed ? ", whole" : "") + ", " +
@@ -200,6 +201,7 @@ class Session {
   property::Disks disks_;
   property::Sources sources_;
   std::string history_;
+  std::unique_ptr<property::User> user_;
 };
 
 class PropertyTest : public ::testing::TestWithParam<int> {

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -115,7 +116,8 @@ inline void press(pty::PtySession& session, bool traced, std::string_view key) {
 }
 
 /// What a user does at the waits. The careful user puts in the disk asked for and answers the
-/// delete-or-rename question at random; a subclass may be careless.
+/// delete-or-rename question at random. A careless one is a subclass that puts in another disk,
+/// or none (0), and is handed to the session by choose_user below.
 class User {
  public:
   virtual ~User() = default;
@@ -126,6 +128,11 @@ class User {
   /// The key for the delete-or-rename question.
   virtual char answer(Dice& dice) { return dice.chance(0.5) ? 'R' : 'D'; }
 };
+
+/// The user of one session; every session has the careful one so far.
+inline std::unique_ptr<User> choose_user(Dice&) {
+  return std::make_unique<User>();
+}
 
 /// The prompt box's first two rows and the message area, as the program shows them now.
 struct Wait {
@@ -221,10 +228,17 @@ class Runner {
       } else {
         const int disk = user_.disk_for_request(asked, dice_);
         disks_.insert(disk);
+        last_asked_ = asked;
         did = "disk " + std::to_string(disk);
       }
+    } else if (last_asked_ != 0 && (wait.shows("is not ready") || wait.shows("another disk"))) {
+      // A drive found empty, or a disk that cannot take the set's directory: the disk asked for
+      // last goes in again.
+      disks_.insert(last_asked_);
+      key = escape_now ? "\x1b" : "\r";
+      did = "disk " + std::to_string(last_asked_) + (escape_now ? ", Escape" : "");
     } else if (wait.shows("...Press any key") || wait.shows("Press <ESCAPE>")) {
-      // The update's opening, an index not found, a drive not ready.
+      // The update's opening, an index not found.
       const std::vector<int> indexed = disks_.with_index();
       const int index_disk = indexed.empty() ? 1 : indexed.back();
       int disk = user_.disk_for_opening(index_disk, dice_);
@@ -246,6 +260,7 @@ class Runner {
   std::string sources_;
   User& user_;
   Dice& dice_;
+  int last_asked_ = 0;
 };
 
 }  // namespace property
