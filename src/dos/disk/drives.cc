@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -235,8 +236,12 @@ bool lies_under(const std::string& path, const std::string& root) {
 
 /// The real path of the file at `host_path`: its directory's is kept for the next file there.
 std::optional<std::string> real_path_of_file(Drive& drive, const std::string& host_path) {
-  struct stat info {};
-  if (lstat(host_path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+  std::optional<bool> is_link = last_found_is_link(host_path);
+  if (!is_link) {
+    struct stat info {};
+    is_link = lstat(host_path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  }
+  if (*is_link) {
     return real_path(host_path);
   }
   const std::string directory = parent_directory(host_path);
@@ -320,6 +325,7 @@ void forget_drive_mapping() {
   for (Drive& drive : drives) {
     drive.looked_up = false;
   }
+  forget_last_found();
 }
 
 }  // namespace dos

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "dos/disk/drives.h"
 #include "dos/disk/host_dates.h"
@@ -67,13 +68,28 @@ std::string joined(const std::string& directory, std::string_view name) {
   return path;
 }
 
+/// The entry reported last, and whether its name was a link.
+struct LastFound {
+  std::string path;
+  bool is_link = false;
+};
+
+std::optional<LastFound> last_found;
+
 /// Fills the entry fields of `record` for `name` in its directory; false when it cannot be
 /// stat'ed (a broken link, or gone since the directory was read).
 bool report(FindRecord& record, const std::string& name) {
+  std::string path = joined(record.directory, name);
   struct stat info {};
-  if (stat(joined(record.directory, name).c_str(), &info) != 0) {
+  // The link itself first: of a plain file that one lookup says all.
+  if (lstat(path.c_str(), &info) != 0) {
     return false;
   }
+  const bool is_link = S_ISLNK(info.st_mode);
+  if (is_link && stat(path.c_str(), &info) != 0) {
+    return false;
+  }
+  last_found = LastFound{std::move(path), is_link};
   const PackedStamp stamp = packed_stamp_of(info.st_mtime);
   record.attribute = attribute_of_entry(info.st_mode, name);
   record.time = stamp.time;
@@ -169,6 +185,19 @@ int find_first(std::string_view buffer, std::size_t length, FindRecord& record) 
 
 int find_next(FindRecord& record) {
   return report_next(record);
+}
+
+std::optional<bool> last_found_is_link(const std::string& host_path) {
+  if (!last_found || last_found->path != host_path) {
+    return std::nullopt;
+  }
+  const bool is_link = last_found->is_link;
+  last_found.reset();
+  return is_link;
+}
+
+void forget_last_found() {
+  last_found.reset();
 }
 
 }  // namespace dos

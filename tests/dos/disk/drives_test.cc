@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <map>
+#include <string>
+
 #include "dos/disk/find.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
@@ -168,6 +171,29 @@ TEST_F(DriveMapping, FilesOnTheDriveAreKnownThroughLinksOnEitherSide) {
     EXPECT_EQ(dos::lies_on_drive(c.host_path, 'Q'), c.on_drive) << c.host_path;
     EXPECT_FALSE(dos::lies_on_drive(c.host_path, 'R')) << c.host_path;
   }
+}
+
+TEST_F(DriveMapping, FilesJustFoundAreKnownThroughTheirLinks) {
+  // Gathering asks of each file straight after the search found it, as here.
+  pty::TempDir elsewhere;
+  const std::string disk = dir_ / "disk";
+  ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+  pty::write_file(disk + "/ON.TXT", "x");
+  pty::write_file(elsewhere / "OFF.TXT", "x");
+  ASSERT_EQ(symlink((disk + "/ON.TXT").c_str(), (elsewhere / "ON-LINK").c_str()), 0);
+  ASSERT_EQ(symlink((elsewhere / "OFF.TXT").c_str(), (elsewhere / "OFF-LINK").c_str()), 0);
+  test_support::ScopedEnv drive("DSPAN_DRIVE_Q", disk);
+  const std::map<std::string, bool> on_drive = {
+      {"OFF-LINK", false}, {"OFF.TXT", false}, {"ON-LINK", true}};
+  const std::string pattern = elsewhere / "*.*";
+  dos::FindRecord found;
+  std::map<std::string, bool> seen;
+  for (int result = dos::find_first(pattern, pattern.size(), found); result == 0;
+       result = dos::find_next(found)) {
+    if (found.name != "." && found.name != "..")
+      seen[found.name] = dos::lies_on_drive(elsewhere / found.name, 'Q');
+  }
+  EXPECT_EQ(seen, on_drive);
 }
 
 }  // namespace
