@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int page = 0;
 constexpr int line_width = 38;
 constexpr int last_screen_row = 25;
 constexpr std::uint64_t bar_cells = 30;
@@ -18,13 +17,12 @@ constexpr char bar_done = static_cast<char>(0xDB);  // full block
 constexpr char bar_left = static_cast<char>(0xB0);  // light shade
 
 void put_piece(const Window& window, int row, const FramePiece& piece, std::uint8_t attribute) {
-  dos::screen_put_text(page, row, window.left_column, attribute, piece_text(piece), window_width);
+  dos::screen_put_text(row, window.left_column, attribute, piece_text(piece));
 }
 
 void put_text(const Window& window, int row, std::string_view text) {
   text = text.substr(0, line_width);
-  dos::screen_put_text(page, row, window.left_column + 1, window.prompt, text,
-                       static_cast<int>(text.size()));
+  dos::screen_put_text(row, window.left_column + 1, window.prompt, text);
 }
 
 }  // namespace
@@ -79,7 +77,7 @@ void CopyProgress::draw() {
   }
   put_text(window_, prompt_box_row + 1, row);
   shown_ = row;
-  dos::screen_set_cursor(page, prompt_box_row, 1);
+  dos::screen_set_cursor(prompt_box_row, 1);
   dos::screen_show();
 }
 
@@ -89,7 +87,7 @@ void CopyProgress::erase() {
   for (int row = prompt_box_row; row <= last_screen_row; ++row)
     put_piece(window_, row, blank_row, window_.background);
   shown_.clear();
-  dos::screen_set_cursor(page, prompt_box_row, 1);
+  dos::screen_set_cursor(prompt_box_row, 1);
   dos::screen_show();
   dos::note_rows_below_window_in_use(false);
 }

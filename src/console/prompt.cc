@@ -14,18 +14,16 @@
 
 namespace {
 
-constexpr int page = 0;
 constexpr int box_text_row_limit = 24;  // four text rows at most: 20 to 23
 constexpr int last_screen_row = 25;
 constexpr std::string_view continue_text = "...Press any key to continue...";
 
 void put_piece(const Window& window, int row, const FramePiece& piece, std::uint8_t attribute) {
-  dos::screen_put_text(page, row, window.left_column, attribute, piece_text(piece), window_width);
+  dos::screen_put_text(row, window.left_column, attribute, piece_text(piece));
 }
 
 void put_box_text(const Window& window, int row, std::string_view text) {
-  dos::screen_put_text(page, row, window.left_column + 1, window.prompt, text,
-                       static_cast<int>(text.size()));
+  dos::screen_put_text(row, window.left_column + 1, window.prompt, text);
 }
 
 /// Draws the text rows, the continue line and the bottom border from row 20 down.
@@ -78,7 +76,7 @@ int window_prompt(Window& window, std::string_view text) {
   dos::screen_show();
   const int key = wait_for_key();
   erase_box(window);
-  dos::screen_set_cursor(page, prompt_box_row, 1);
+  dos::screen_set_cursor(prompt_box_row, 1);
   dos::screen_show();
   return key;
 }

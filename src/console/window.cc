@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int page = 0;
 constexpr std::size_t text_look_limit = window_message_limit + 1;
 constexpr int title_row = 5;
 constexpr int first_message_row = 7;
@@ -60,8 +59,7 @@ void choose_colours(Window& window, int mode) {
 }
 
 void put_piece(const Window& window, int row, const FramePiece& piece) {
-  dos::screen_put_text(page, row, window.left_column, window.frame, piece_text(piece),
-                       window_width);
+  dos::screen_put_text(row, window.left_column, window.frame, piece_text(piece));
 }
 
 void draw_frame(const Window& window) {
@@ -86,7 +84,7 @@ void advance_message_row(Window& window) {
 }
 
 void finish_operation() {
-  dos::screen_set_cursor(page, cursor_home_row, 1);
+  dos::screen_set_cursor(cursor_home_row, 1);
   dos::screen_show();
 }
 
@@ -107,19 +105,16 @@ int window_text_length(std::string_view text) {
 
 void window_open(Window& window, std::string_view title) {
   int title_length = window_text_length(title);
-  int mode = 0;
-  int columns = 0;
-  int reported_page = 0;
-  dos::screen_get_mode(mode, columns, reported_page);
-  window.left_column = columns < 80 ? 1 : 20;
-  choose_colours(window, mode);
+  const dos::ScreenMode shown = dos::screen_mode();
+  window.left_column = shown.columns < 80 ? 1 : 20;
+  choose_colours(window, shown.mode);
   window.message_row = 6;
-  dos::screen_clear(page, window.background);
+  dos::screen_clear(window.background);
   draw_frame(window);
   title_length = std::min(title_length, window_line_width);
   if (title_length > 0) {
-    dos::screen_put_text(page, title_row, window.left_column + 20 - title_length / 2, window.text,
-                         title.substr(0, static_cast<std::size_t>(title_length)), title_length);
+    dos::screen_put_text(title_row, window.left_column + 20 - title_length / 2, window.text,
+                         title.substr(0, static_cast<std::size_t>(title_length)));
   }
   finish_operation();
 }
@@ -131,8 +126,8 @@ void window_message(Window& window, std::string_view text) {
     const int shown = std::min(window_line_width, length);
     advance_message_row(window);
     if (shown > 0) {
-      dos::screen_put_text(page, window.message_row, window.left_column + 1, window.text,
-                           rest.substr(0, static_cast<std::size_t>(shown)), shown);
+      dos::screen_put_text(window.message_row, window.left_column + 1, window.text,
+                           rest.substr(0, static_cast<std::size_t>(shown)));
     }
     if (shown == length) {
       break;

@@ -145,7 +145,7 @@ TEST_F(PromptTest, ReturnsTheKeyCodeAsTyped) {
 
 TEST_F(PromptTest, EraseLeavesTheWindowAndTheRestOfTheRows) {
   window_message(window, "kept message");
-  dos::screen_put_text(0, 22, 70, 0x2A, "mark", 4);
+  dos::screen_put_text(22, 70, 0x2A, "mark");
   const dos::TextScreen before = dos::text_screen();
   {
     TypedKeys keys("x");

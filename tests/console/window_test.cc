@@ -61,7 +61,7 @@ TEST_F(WindowTest, OpenDrawsTheFrameOnAClearedScreenAt80And40Columns) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
     dos::screen_set_mode(c.mode, c.columns);
-    dos::screen_put_text(0, 2, 5, 0x4E, "litter", 6);
+    dos::screen_put_text(2, 5, 0x4E, "litter");
     Window fresh;
     window_open(fresh, "T");
     EXPECT_EQ(fresh.left_column, c.left);

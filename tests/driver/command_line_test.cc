@@ -37,7 +37,7 @@ struct RunResult {
 
 RunResult run_with(const std::vector<std::string>& arguments) {
   dos::screen_set_mode(3, 80);
-  dos::screen_clear(0, 0x07);
+  dos::screen_clear(0x07);
   RunResult result{{dos::ProgramEnd::Kind::plain_exit, "", -1}, "", {}, false};
   result.state.arguments = arguments;
   result.state.moved.files = 5;

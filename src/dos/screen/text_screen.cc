@@ -60,32 +60,25 @@ void screen_set_mode(int mode, int columns) {
   g_screen.columns = low_byte(columns);
 }
 
-void screen_get_mode(int& mode, int& columns, int& page) {
-  mode = g_screen.mode;
-  columns = g_screen.columns;
-  page = 0;
+ScreenMode screen_mode() {
+  return ScreenMode{g_screen.mode, g_screen.columns};
 }
 
-void screen_set_cursor(int page, int row, int column) {
-  // Only page 0 is shown; the other pages have nothing to show.
-  if (page != 0)
-    return;
+void screen_set_cursor(int row, int column) {
   g_screen.cursor_row = low_byte(row - 1) + 1;
   g_screen.cursor_column = low_byte(column - 1) + 1;
 }
 
-void screen_put_char(int page, int character, int attribute, int count) {
-  if (page != 0)
-    return;
+void screen_put_char(int character, int attribute, int count) {
   const int start = (g_screen.cursor_row - 1) * screen_columns + g_screen.cursor_column - 1;
   fill_cells(start, count,
              Cell{static_cast<std::uint8_t>(low_byte(character)),
                   static_cast<std::uint8_t>(low_byte(attribute))});
 }
 
-void screen_clear(int page, int attribute) {
-  screen_set_cursor(page, 1, 1);
-  screen_put_char(page, ' ', attribute, cell_count);
+void screen_clear(int attribute) {
+  screen_set_cursor(1, 1);
+  screen_put_char(' ', attribute, cell_count);
 }
 
 void screen_scroll(int direction, int lines, int top_row, int bottom_row, int left_column,
@@ -103,24 +96,18 @@ void screen_scroll(int direction, int lines, int top_row, int bottom_row, int le
   scroll_rectangle(direction == 0, low_byte(lines), top, bottom, left, right, blank);
 }
 
-void screen_put_text(int page, int row, int column, int attribute, std::string_view text,
-                     int length) {
-  if (length < 1)
-    return;
-  int mode = 0;
-  int columns = 0;
-  int reported_page = 0;
-  screen_get_mode(mode, columns, reported_page);
-  if (row < 1 || row > screen_height(mode))
+void screen_put_text(int row, int column, int attribute, std::string_view text) {
+  const ScreenMode shown = screen_mode();
+  if (row < 1 || row > screen_height(shown.mode))
     return;
   // Never past the end of the text, nor wrapped past the right edge of the 80-column grid.
-  const int width = std::min(columns, screen_columns);
-  const int count = std::min({length, width - column + 1, static_cast<int>(text.size())});
+  const int width = std::min(shown.columns, screen_columns);
+  const int count = std::min(width - column + 1, static_cast<int>(text.size()));
   if (count < 1 || column < 1)
     return;
   for (int i = 0; i < count; ++i) {
-    screen_set_cursor(page, row, column + i);
-    screen_put_char(page, static_cast<unsigned char>(text[i]), attribute, 1);
+    screen_set_cursor(row, column + i);
+    screen_put_char(static_cast<unsigned char>(text[i]), attribute, 1);
   }
 }
 

@@ -41,15 +41,21 @@ bool screen_touched();
 /// What the mode query reports from now on; the display sets it, and tests may.
 void screen_set_mode(int mode, int columns);
 
-// The BIOS video operations; rows and columns count from 1.
-void screen_get_mode(int& mode, int& columns, int& page);
-void screen_set_cursor(int page, int row, int column);
-void screen_put_char(int page, int character, int attribute, int count);
-void screen_clear(int page, int attribute);
+/// What the mode query reports: the video mode and the columns of a row.
+struct ScreenMode {
+  int mode;
+  int columns;
+};
+
+// The BIOS video operations on the one page shown; rows and columns count from 1.
+ScreenMode screen_mode();
+void screen_set_cursor(int row, int column);
+void screen_put_char(int character, int attribute, int count);
+void screen_clear(int attribute);
 void screen_scroll(int direction, int lines, int top_row, int bottom_row, int left_column,
                    int right_column, int attribute);
-void screen_put_text(int page, int row, int column, int attribute, std::string_view text,
-                     int length);
+/// Writes `text` from `row` and `column` on, clipped at the screen's edges, never wrapped.
+void screen_put_text(int row, int column, int attribute, std::string_view text);
 
 /// Brings the terminal up to date with the screen (only what changed is drawn).
 void screen_show();

@@ -45,10 +45,8 @@ TEST_P(TerminalModeTest, FollowsTheTerminalWidthAndNoColor) {
     else
       unsetenv("NO_COLOR");
     dos::terminal_start();
-    int mode = 0, columns = 0, page = -1;
-    dos::screen_get_mode(mode, columns, page);
-    const std::string line =
-        std::to_string(mode) + ' ' + std::to_string(columns) + ' ' + std::to_string(page);
+    const dos::ScreenMode shown = dos::screen_mode();
+    const std::string line = std::to_string(shown.mode) + ' ' + std::to_string(shown.columns);
     write(report[1], line.data(), line.size());
     _exit(0);
   }
@@ -61,7 +59,7 @@ TEST_P(TerminalModeTest, FollowsTheTerminalWidthAndNoColor) {
   close(slave);
   close(master);
   ASSERT_GT(got, 0);
-  EXPECT_EQ(std::string(buffer), std::to_string(c.mode) + ' ' + std::to_string(c.columns) + " 0");
+  EXPECT_EQ(std::string(buffer), std::to_string(c.mode) + ' ' + std::to_string(c.columns));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -94,10 +92,10 @@ TEST(TerminalShow, DrawsChangesOnlyAndEverythingAfterAResize) {
     close(master);
     dup2(slave, STDOUT_FILENO);
     dos::terminal_start();
-    dos::screen_clear(0, 0x07);
+    dos::screen_clear(0x07);
     dos::screen_show();
     dos::screen_show();  // nothing changed
-    dos::screen_put_text(0, 2, 5, 0x1E, "disk", 4);
+    dos::screen_put_text(2, 5, 0x1E, "disk");
     dos::screen_show();
     winsize narrower{};
     narrower.ws_row = 25;

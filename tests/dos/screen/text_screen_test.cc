@@ -23,27 +23,23 @@ class TextScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dos::screen_set_mode(3, 80);
-    dos::screen_clear(0, 0x07);
+    dos::screen_clear(0x07);
   }
 };
 
-TEST_F(TextScreenTest, ModeQueryReportsWhatWasSetAndPageZero) {
+TEST_F(TextScreenTest, ModeQueryReportsWhatWasSet) {
   dos::screen_set_mode(7, 80);
-  int mode = -1, columns = -1, page = -1;
-  dos::screen_get_mode(mode, columns, page);
-  EXPECT_EQ(mode, 7);
-  EXPECT_EQ(columns, 80);
-  EXPECT_EQ(page, 0);
+  EXPECT_EQ(dos::screen_mode().mode, 7);
+  EXPECT_EQ(dos::screen_mode().columns, 80);
   dos::screen_set_mode(1, 64);
-  dos::screen_get_mode(mode, columns, page);
-  EXPECT_EQ(mode, 1);
-  EXPECT_EQ(columns, 64);
+  EXPECT_EQ(dos::screen_mode().mode, 1);
+  EXPECT_EQ(dos::screen_mode().columns, 64);
 }
 
 TEST_F(TextScreenTest, ClearBlanksEveryCellInTheAttributeAndHomesTheCursor) {
-  dos::screen_set_cursor(0, 12, 30);
-  dos::screen_put_char(0, 'X', 0x4E, 5);
-  dos::screen_clear(0, 0x1F);
+  dos::screen_set_cursor(12, 30);
+  dos::screen_put_char('X', 0x4E, 5);
+  dos::screen_clear(0x1F);
   EXPECT_EQ(text_screen().cursor_row, 1);
   EXPECT_EQ(text_screen().cursor_column, 1);
   for (const dos::Cell& cell : text_screen().cells)
@@ -51,8 +47,8 @@ TEST_F(TextScreenTest, ClearBlanksEveryCellInTheAttributeAndHomesTheCursor) {
 }
 
 TEST_F(TextScreenTest, PutCharWritesFromTheCursorWithoutMovingIt) {
-  dos::screen_set_cursor(0, 3, 78);
-  dos::screen_put_char(0, 0x1CD, 0x1E, 5);  // only the low byte is the character
+  dos::screen_set_cursor(3, 78);
+  dos::screen_put_char(0x1CD, 0x1E, 5);  // only the low byte is the character
   EXPECT_EQ(text_screen().cursor_row, 3);
   EXPECT_EQ(text_screen().cursor_column, 78);
   // The BIOS writes on through the end of the row into the next one.
@@ -65,21 +61,20 @@ TEST_F(TextScreenTest, PutCharWritesFromTheCursorWithoutMovingIt) {
 }
 
 TEST_F(TextScreenTest, PutCharStopsAtTheEndOfTheScreen) {
-  dos::screen_set_cursor(0, 25, 79);
-  dos::screen_put_char(0, 'Z', 0x70, 100);
+  dos::screen_set_cursor(25, 79);
+  dos::screen_put_char('Z', 0x70, 100);
   EXPECT_EQ(text_screen().at(25, 78).character, ' ');
   EXPECT_EQ(text_screen().at(25, 79).character, 'Z');
   EXPECT_EQ(text_screen().at(25, 80).character, 'Z');
   EXPECT_EQ(text_screen().at(1, 1).character, ' ');
 }
 
-TEST_F(TextScreenTest, PutCharOffTheScreenOrOnAnotherPageChangesNothing) {
+TEST_F(TextScreenTest, PutCharOffTheScreenOrOfNoCellsChangesNothing) {
   const dos::TextScreen before = text_screen();
-  dos::screen_set_cursor(0, 30, 1);  // a row that only modes 11h and 12h have
-  dos::screen_put_char(0, 'A', 0x07, 10);
-  dos::screen_set_cursor(0, 1, 1);
-  dos::screen_put_char(1, 'B', 0x07, 10);
-  dos::screen_put_char(0, 'C', 0x07, 0);
+  dos::screen_set_cursor(30, 1);  // a row that only modes 11h and 12h have
+  dos::screen_put_char('A', 0x07, 10);
+  dos::screen_set_cursor(1, 1);
+  dos::screen_put_char('C', 0x07, 0);
   EXPECT_EQ(text_screen().cells, before.cells);
 }
 
@@ -90,7 +85,6 @@ struct PutTextCase {
   int row;
   int column;
   std::string_view text;
-  int length;
   std::string_view expected_row;  ///< the row's characters from `column` on, when written
   int written;                    ///< how many characters reach the screen
 };
@@ -106,7 +100,7 @@ class PutTextTest : public TextScreenTest, public ::testing::WithParamInterface<
 TEST_P(PutTextTest, ClipsAsTheBiosDoes) {
   const PutTextCase& c = GetParam();
   dos::screen_set_mode(c.mode, c.columns);
-  dos::screen_put_text(0, c.row, c.column, 0x1E, c.text, c.length);
+  dos::screen_put_text(c.row, c.column, 0x1E, c.text);
   int changed = 0;
   for (const dos::Cell& cell : text_screen().cells)
     changed += cell != dos::Cell{' ', 0x07};
@@ -125,45 +119,42 @@ constexpr std::string_view forty = "0123456789ABCDEFGHIJ0123456789abcdefghij";
 INSTANTIATE_TEST_SUITE_P(
     Cases, PutTextTest,
     ::testing::Values(
-        PutTextCase{"whole_text", 3, 80, 5, 29, "BelTor", 6, "BelTor", 6},
-        PutTextCase{"first_length_characters", 3, 80, 5, 1, "BelTor", 3, "Bel", 3},
-        PutTextCase{"length_zero", 3, 80, 5, 1, "BelTor", 0, "", 0},
-        PutTextCase{"length_negative", 3, 80, 5, 1, "BelTor", -4, "", 0},
-        PutTextCase{"row_zero", 3, 80, 0, 1, "BelTor", 6, "", 0},
-        PutTextCase{"row_26_in_mode_3", 3, 80, 26, 1, "BelTor", 6, "", 0},
-        PutTextCase{"row_25_in_mode_3", 3, 80, 25, 75, "BelTor", 6, "BelTor", 6},
-        PutTextCase{"row_30_in_mode_12h_is_off_the_grid", 0x12, 80, 30, 1, "BelTor", 6, "", 0},
-        PutTextCase{"column_zero", 3, 80, 5, 0, "BelTor", 6, "", 0},
-        PutTextCase{"column_negative", 3, 80, 5, -3, "BelTor", 6, "", 0},
-        PutTextCase{"forty_from_column_60", 3, 80, 7, 60, forty, 40, forty.substr(0, 21), 21},
-        PutTextCase{"column_past_the_edge", 3, 80, 7, 81, forty, 40, "", 0},
-        PutTextCase{"narrow_screen_clips_at_its_width", 1, 40, 7, 30, forty, 40,
-                    forty.substr(0, 11), 11},
-        PutTextCase{"wide_report_still_never_wraps", 3, 132, 7, 75, forty, 40, forty.substr(0, 6),
-                    6},
-        PutTextCase{"length_beyond_the_text", 3, 80, 9, 1, "abc", 10, "abc", 3}),
+        PutTextCase{"whole_text", 3, 80, 5, 29, "BelTor", "BelTor", 6},
+        PutTextCase{"first_characters", 3, 80, 5, 1, "Bel", "Bel", 3},
+        PutTextCase{"empty_text", 3, 80, 5, 1, "", "", 0},
+        PutTextCase{"row_zero", 3, 80, 0, 1, "BelTor", "", 0},
+        PutTextCase{"row_26_in_mode_3", 3, 80, 26, 1, "BelTor", "", 0},
+        PutTextCase{"row_25_in_mode_3", 3, 80, 25, 75, "BelTor", "BelTor", 6},
+        PutTextCase{"row_30_in_mode_12h_is_off_the_grid", 0x12, 80, 30, 1, "BelTor", "", 0},
+        PutTextCase{"column_zero", 3, 80, 5, 0, "BelTor", "", 0},
+        PutTextCase{"column_negative", 3, 80, 5, -3, "BelTor", "", 0},
+        PutTextCase{"forty_from_column_60", 3, 80, 7, 60, forty, forty.substr(0, 21), 21},
+        PutTextCase{"column_past_the_edge", 3, 80, 7, 81, forty, "", 0},
+        PutTextCase{"narrow_screen_clips_at_its_width", 1, 40, 7, 30, forty, forty.substr(0, 11),
+                    11},
+        PutTextCase{"wide_report_still_never_wraps", 3, 132, 7, 75, forty, forty.substr(0, 6), 6}),
     case_name<PutTextCase>);
 
 TEST_F(TextScreenTest, PutTextInMode12hWritesRowsUpTo25) {
   dos::screen_set_mode(0x12, 80);
-  dos::screen_put_text(0, 25, 1, 0x0F, "end", 3);
+  dos::screen_put_text(25, 1, 0x0F, "end");
   EXPECT_EQ(row_text(25, 1, 3), "end");
   EXPECT_EQ(text_screen().cursor_row, 25);
 }
 
 TEST_F(TextScreenTest, PutTextFollowsTheModeQueriedAfresh) {
-  dos::screen_put_text(0, 2, 35, 0x07, forty, 40);
+  dos::screen_put_text(2, 35, 0x07, forty);
   EXPECT_EQ(row_text(2, 35, 40), forty);
   dos::screen_set_mode(1, 40);
-  dos::screen_put_text(0, 3, 35, 0x07, forty, 40);
+  dos::screen_put_text(3, 35, 0x07, forty);
   EXPECT_EQ(row_text(3, 35, 8), std::string(forty.substr(0, 6)) + "  ");
 }
 
 /// Fills rows 1 to 25 with 'A' + row - 1 in columns 1 to 80.
 void letter_rows() {
   for (int row = 1; row <= 25; ++row) {
-    dos::screen_set_cursor(0, row, 1);
-    dos::screen_put_char(0, 'A' + row - 1, 0x07, 80);
+    dos::screen_set_cursor(row, 1);
+    dos::screen_put_char('A' + row - 1, 0x07, 80);
   }
 }
 
