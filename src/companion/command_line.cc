@@ -5,6 +5,7 @@
 #include "console/prompt.h"
 #include "dos/disk/drive_lock.h"
 #include "dos/disk/media_settings.h"
+#include "dos/disk/paths.h"
 #include "dos/interruption.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
@@ -35,9 +36,7 @@ std::string checked_set(const Companion& program, const std::vector<std::string>
   if (set.size() < 2 || set[1] != ':')
     report_error(program, "the set " + set + " MUST contain drive info, as A: or A:\\SAVE");
   // A run of dspan writing the set's disks meanwhile would make them neither old nor new.
-  char letter = set[0];
-  if (letter >= 'a' && letter <= 'z')
-    letter = static_cast<char>(letter - 'a' + 'A');
+  const char letter = dos::upper_case(set[0]);
   if (!dos::claim_drive(letter))
     report_error(program, std::string("drive ") + letter + ": is in use by another run of dspan");
   return set;

@@ -6,6 +6,7 @@
 
 #include "console/window.h"
 #include "dos/disk/drive_lock.h"
+#include "dos/disk/paths.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
 #include "driver/session.h"
@@ -79,10 +80,7 @@ int drive_number(std::string_view destination) {
 /// Another run writing the same drive would overfill its disks and overwrite its index, so a
 /// run stops before it changes anything.
 void claim_destination_drive(std::string_view destination) {
-  char letter = char_at(destination, 0);
-  if (letter >= 'a' && letter <= 'z') {
-    letter = static_cast<char>(letter - 'a' + 'A');
-  }
+  const char letter = dos::upper_case(char_at(destination, 0));
   if (!dos::claim_drive(letter)) {
     dos::end_with_error_report(std::string("dspan: drive ") + letter +
                                ": is in use by another run of dspan");

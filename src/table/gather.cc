@@ -17,17 +17,6 @@
 
 namespace {
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string upper_cased(std::string_view name) {
-  std::string upper_name(name);
-  for (char& c : upper_name)
-    c = upper(c);
-  return upper_name;
-}
-
 /// The drive and directory a specification names, as typed: everything before its last
 /// component. Taken whole, for a source path may be as long as the host allows.
 std::string specification_prefix(std::string_view specification) {
@@ -52,7 +41,8 @@ struct DestinationDrive {
   char letter;
 
   bool is_named_in(std::string_view path) const {
-    return path.size() >= 2 && path[1] == ':' && upper(path[0]) == upper(letter);
+    return path.size() >= 2 && path[1] == ':' &&
+           dos::upper_case(path[0]) == dos::upper_case(letter);
   }
   bool holds(std::string_view path) const {
     if (is_named_in(path))
@@ -128,7 +118,7 @@ struct Gatherer {
     }
     // The index knows files by bare name only, and DOS ignores case: a second file of that
     // name from elsewhere would take the first one's place on the set.
-    const auto [earlier, first_time] = gathered.try_emplace(upper_cased(bare_name), path);
+    const auto [earlier, first_time] = gathered.try_emplace(dos::upper_cased(bare_name), path);
     if (!first_time && !same_significant_name(earlier->second, path)) {
       report_same_bare_name(window, path, earlier->second);
       return false;

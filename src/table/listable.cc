@@ -26,9 +26,7 @@ bool is_index_name(std::string_view name) {
   if (name.size() != index_name.size())
     return false;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const char c =
-        name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
-    if (c != index_name[i])
+    if (dos::upper_case(name[i]) != index_name[i])
       return false;
   }
   return true;

@@ -1,20 +1,12 @@
 #include "table/rename_rule.h"
 
+#include "dos/disk/paths.h"
 #include "table/listable.h"
 
 namespace {
 
 constexpr std::size_t max_base_length = 8;
 constexpr std::string_view eight_hyphens = "--------";
-
-std::string upper_cased(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 }  // namespace
 
@@ -45,9 +37,9 @@ std::string next_usable_rename(std::string_view previous,
 }
 
 void SetNames::add(std::string_view name) {
-  names_.insert(upper_cased(name));
+  names_.insert(dos::upper_cased(name));
 }
 
 bool SetNames::holds(std::string_view name) const {
-  return names_.contains(upper_cased(name));
+  return names_.contains(dos::upper_cased(name));
 }

@@ -12,6 +12,7 @@
 #include "dos/disk/drives.h"
 #include "dos/disk/host_dates.h"
 #include "dos/disk/host_files.h"
+#include "dos/disk/paths.h"
 
 namespace dos {
 
@@ -30,10 +31,6 @@ NameParts split_at_last_dot(std::string_view name) {
   return NameParts{name.substr(0, dot), name.substr(dot + 1)};
 }
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 /// One part of a name against the same part of a pattern.
 bool part_matches(std::string_view pattern, std::string_view part) {
   std::size_t at = 0;
@@ -47,7 +44,7 @@ bool part_matches(std::string_view pattern, std::string_view part) {
       }
       continue;
     }
-    if (at >= part.size() || upper(part[at]) != upper(p)) {
+    if (at >= part.size() || upper_case(part[at]) != upper_case(p)) {
       return false;
     }
     ++at;

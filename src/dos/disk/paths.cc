@@ -66,4 +66,11 @@ std::string make_path(std::string_view drive, std::string_view directory, std::s
   return path;
 }
 
+std::string upper_cased(std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper)
+    c = upper_case(c);
+  return upper;
+}
+
 }  // namespace dos

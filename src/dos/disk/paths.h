@@ -18,6 +18,14 @@ struct PathParts {
 /// characters each.
 PathParts split_path(std::string_view path);
 
+/// `c` upper-cased as DOS does its names: only the letters a to z change.
+inline char upper_case(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+/// `name` upper-cased as DOS does its names.
+std::string upper_cased(std::string_view name);
+
 /// Joins the parts, adding the colon, the separator and the dot where they are missing.
 std::string make_path(std::string_view drive, std::string_view directory, std::string_view base,
                       std::string_view extension);
