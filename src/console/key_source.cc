@@ -7,12 +7,7 @@ namespace {
 /// The keyboard of the platform.
 class Keyboard : public KeySource {
  public:
-  int read_key() override {
-    int key = 0;
-    int extended = 0;
-    dos::key_read(key, extended);
-    return key;
-  }
+  int read_key() override { return dos::key_read().key; }
 };
 
 KeySource*& current_source() {

@@ -67,17 +67,17 @@ std::optional<unsigned char> read_byte() {
 }
 
 /// A key from input that is not a terminal: every byte a key, a line feed as Enter.
-void read_plain_key(int& key, int& extended) {
+Key read_plain_key() {
   const std::optional<unsigned char> byte = read_byte();
   if (!byte)
     end_of_input();
-  key = *byte == '\n' ? '\r' : *byte;
+  const int key = *byte == '\n' ? '\r' : *byte;
   if (key != 0)
-    return;
+    return Key{key, 0};
   const std::optional<unsigned char> scan_code = read_byte();
   if (!scan_code)
     end_of_input();
-  extended = *scan_code;
+  return Key{0, *scan_code};
 }
 
 /// Holds window size changes back except inside the wait itself, so that one arriving just
@@ -120,7 +120,7 @@ bool wait_for_input(int timeout_ms) {
 }
 
 /// A key from a terminal in raw mode, escape sequences decoded.
-void read_terminal_key(int& key, int& extended) {
+Key read_terminal_key() {
   RawInput raw;
   std::array<unsigned char, 64> pending{};
   std::size_t size = 0;
@@ -134,11 +134,8 @@ void read_terminal_key(int& key, int& extended) {
         size += static_cast<std::size_t>(got);
     }
     const DecodedKey decoded = decode_key(std::span(pending.data(), size), !more);
-    if (decoded.complete) {
-      key = decoded.key;
-      extended = decoded.extended;
-      return;  // bytes after the key are type-ahead of the next wait, which drops them
-    }
+    if (decoded.complete)
+      return Key{decoded.key, decoded.extended};  // what follows is type-ahead of the next wait
     if (decoded.consumed > 0 || size == pending.size()) {
       // Not a key: drop it and wait on.
       const std::size_t dropped = decoded.consumed > 0 ? decoded.consumed : size;
@@ -157,14 +154,9 @@ void restore_key_wait_modes() {
   }
 }
 
-void key_read(int& key, int& extended) {
-  key = 0;
-  extended = 0;
+Key key_read() {
   screen_show();
-  if (isatty(STDIN_FILENO))
-    read_terminal_key(key, extended);
-  else
-    read_plain_key(key, extended);
+  return isatty(STDIN_FILENO) ? read_terminal_key() : read_plain_key();
 }
 
 }  // namespace dos

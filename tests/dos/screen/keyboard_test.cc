@@ -17,10 +17,8 @@
 namespace {
 
 std::pair<int, int> read_one_key() {
-  int key = -1;
-  int extended = -1;
-  dos::key_read(key, extended);
-  return {key, extended};
+  const dos::Key key = dos::key_read();
+  return {key.key, key.extended};
 }
 
 /// The end a key read gives when input runs out.
