@@ -99,6 +99,7 @@ class Session {
   /// Runs the session; the first run whose checks fail ends it, described in the result.
   std::optional<std::string> run() {
     user_ = property::choose_user(dice_);
+    history_ += user_->describe();
     const int runs = dice_.between(4, 8);
     const std::string disk_size = dice_.pick(std::vector<std::string>{"8K", "12K", "16K"});
     for (int number = 1; number <= runs; ++number) {

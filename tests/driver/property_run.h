@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -51,6 +52,7 @@ struct RunPlan {
     }
     if (wrong_disk_first)
       text += ", a wrong disk first";
+
     return text;
   }
 };
@@ -121,16 +123,67 @@ inline void press(pty::PtySession& session, bool traced, std::string_view key) {
 class User {
  public:
   virtual ~User() = default;
-  /// The disk put in when disk `asked` is asked for.
-  virtual int disk_for_request(int asked, Dice&) { return asked; }
+  /// The disk put in when disk `asked` is asked for (0: none), `in_drive` being in the drive.
+  virtual int disk_for_request(int asked, int /*in_drive*/, Dice&) { return asked; }
+  /// Log mode: the disk put in when disk `asked` is asked for, `in_drive` being in the drive.
+  virtual int disk_for_log_request(int asked, int /*in_drive*/, Dice&) { return asked; }
   /// The disk put in at the update's opening, knowing the index is on `index_disk`.
   virtual int disk_for_opening(int index_disk, Dice&) { return index_disk; }
   /// The key for the delete-or-rename question.
   virtual char answer(Dice& dice) { return dice.chance(0.5) ? 'R' : 'D'; }
+  /// A run starts: what the user saw of the last one is of no use now.
+  virtual void new_run() {}
+  /// How the user goes about it, for the session's history.
+  virtual std::string describe() const { return "a careful user\n"; }
 };
 
-/// The user of one session; every session has the careful one so far.
-inline std::unique_ptr<User> choose_user(Dice&) {
+/// A user who now and then, at a disk request, leaves in the drive a disk put in for another
+/// number earlier in the run, or takes the disk out and puts none in. Both are disks the program
+/// can tell from the one asked for, so it must ask again; after two slips in a row the user
+/// puts in the disk asked for. Not among the slips: a disk the run has not seen yet, which is
+/// beyond what the program can know (it would be taken for the disk asked for, as by the user).
+class CarelessUser : public User {
+ public:
+  int disk_for_request(int asked, int in_drive, Dice& dice) override {
+    if (slips_ < 2 && dice.chance(0.3)) {
+      ++slips_;
+      return seen_before(in_drive, asked) && dice.chance(0.6) ? in_drive : 0;
+    }
+    return right(asked);
+  }
+  void new_run() override {
+    slips_ = 0;
+    put_in_.clear();
+  }
+  std::string describe() const override { return "a careless user\n"; }
+  int disk_for_log_request(int asked, int in_drive, Dice& dice) override {
+    // In log mode a number answered with no disk is used up: not a slip, a disk of no files.
+    if (slips_ < 2 && seen_before(in_drive, asked) && dice.chance(0.3)) {
+      ++slips_;
+      return in_drive;
+    }
+    return right(asked);
+  }
+
+ private:
+  bool seen_before(int in_drive, int asked) const {
+    return in_drive != 0 && in_drive != asked &&
+           std::find(put_in_.begin(), put_in_.end(), in_drive) != put_in_.end();
+  }
+  int right(int asked) {
+    slips_ = 0;
+    put_in_.push_back(asked);
+    return asked;
+  }
+
+  int slips_ = 0;
+  std::vector<int> put_in_;  ///< the disks put in as asked in this run
+};
+
+/// The user of one session: a careless one in about half of them.
+inline std::unique_ptr<User> choose_user(Dice& dice) {
+  if (dice.chance(0.5))
+    return std::make_unique<CarelessUser>();
   return std::make_unique<User>();
 }
 
@@ -146,13 +199,16 @@ struct Wait {
       wait.messages += session.text_at(row, 21, 38) + "\n";
     return wait;
   }
-  /// The disk the box asks for, 0 when it asks for none.
+  /// The disk the box asks for, 0 when it asks for none. A disk refused has the reason on the
+  /// first row and the request repeated on the second.
   int disk_asked() const {
     constexpr std::string_view request = "Please insert disk ";
-    const std::size_t at = first_row.find(request);
-    if (at == std::string::npos)
-      return 0;
-    return std::atoi(first_row.substr(at + request.size(), 3).c_str());
+    for (const std::string* row : {&first_row, &second_row}) {
+      const std::size_t at = row->find(request);
+      if (at != std::string::npos)
+        return std::atoi(row->substr(at + request.size(), 3).c_str());
+    }
+    return 0;
   }
   bool shows(std::string_view text) const {
     return first_row.find(text) != std::string::npos || second_row.find(text) != std::string::npos;
@@ -169,6 +225,7 @@ class Runner {
   static constexpr int most_disks = 14;
 
   RunResult run(const RunPlan& plan, const std::string& disk_size) {
+    user_.new_run();
     const bool traced = plan.cut == RunPlan::Cut::kill_at_call;
     pty::Options options;
     std::vector<std::string> args = {std::string(1, plan.mode), disks_.destination()};
@@ -219,14 +276,16 @@ class Runner {
       if (plan.mode == 'L') {
         const int last = std::max(disks_.last_disk(), 1);
         const bool end = asked > last || escape_now;
-        disks_.insert(end ? last : asked);
+        const int disk =
+            end ? last : user_.disk_for_log_request(asked, disks_.drive().inserted(), dice_);
+        disks_.insert(disk);
         key = end ? "\x1b" : "\r";
-        did = end ? "disk " + std::to_string(last) + ", Escape" : "inserted";
+        did = "disk " + std::to_string(disk) + (end ? ", Escape" : "");
       } else if (asked > most_disks || escape_now) {
         key = "\x1b";
         did = "Escape";
       } else {
-        const int disk = user_.disk_for_request(asked, dice_);
+        const int disk = user_.disk_for_request(asked, disks_.drive().inserted(), dice_);
         disks_.insert(disk);
         last_asked_ = asked;
         did = "disk " + std::to_string(disk);
