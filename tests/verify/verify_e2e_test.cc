@@ -76,13 +76,14 @@ TEST_F(VerifyTest, EveryDamageIsNamedOnItsOwnLine) {
   add("NEW.TXT", 700);
   const companion_run::Tree before = every_disk();
 
+  const std::string other_minute =
+      "dspan-verify: A:\\D.TXT on disk 1: dated 1992-08-27 09:06, "
+      "the index lists 1992-08-27 09:05";
   set_run::SetRun& run = start_verify({"A:", "C:\\*.*"});
   EXPECT_EQ(run.run_to_end(), 1) << run.session().screen_text();
   EXPECT_EQ(reports_in(run.session().output(), "dspan-verify"),
             (Lines{"dspan-verify: C:\\C.TXT: newer than its copy on disk 2",
-                   "dspan-verify: C:\\NEW.TXT: not in the set",
-                   "dspan-verify: A:\\D.TXT on disk 1: dated 1992-08-27 09:06, the index lists "
-                   "1992-08-27 09:05",
+                   "dspan-verify: C:\\NEW.TXT: not in the set", other_minute,
                    "dspan-verify: C:\\A.DAT: differs from its copy on disk 1 at byte 101",
                    "dspan-verify: A:\\B.DAT on disk 2: missing",
                    "dspan-verify: A:\\STRAY.TXT on disk 3: not listed in the index"}));
@@ -202,11 +203,11 @@ TEST_F(VerifyTest, TracedRunOpensNothingOnTheDisksForWritingAndReadsCopiesFromTh
                                           disks_.disk(3)};
   const companion_run::TracedFiles files = companion_run::files_under(log, roots);
   EXPECT_EQ(files.changes, std::vector<std::string>{});
-  const std::string drive = disks_.drive_root();
+  const std::string drive = disks_.drive_root() + "/";
   for (const std::string name : {"A.DAT", "B.DAT", "C.TXT", "D.TXT", "E.TXT"}) {
-    EXPECT_TRUE(files.medium_reads.contains(drive + "/" + name)) << name;
+    EXPECT_TRUE(files.medium_reads.contains(drive + name)) << name;
   }
-  EXPECT_TRUE(files.read.contains(drive + "/DSPAN.$$$"));
+  EXPECT_TRUE(files.read.contains(drive + "DSPAN.$$$"));
 
   // The same trace of a run that does write there, log mode writing the index, shows it.
   pty::Options log_mode = set_run::set_options(
