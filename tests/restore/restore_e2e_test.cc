@@ -2,6 +2,7 @@
 // dates, chosen names from their disks only, files already in the target kept, the disks never
 // written, and every wait left by Escape or the end of input.
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -319,6 +320,38 @@ TEST_F(RestoreTest, TracedRunOpensNothingOnTheDisksForWriting) {
   EXPECT_TRUE(on_disks.read.contains(disks_.drive_root() + "/A.DAT"));
   // What it writes, it writes in the target.
   EXPECT_NE(companion_run::files_under(log, {target()}).changes, std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+class RestoreInterruptionTest : public RestoreTest {};
+
+TEST_F(RestoreInterruptionTest, SignalWhileAFileIsWrittenLeavesTheFilesBeforeItAndNothingOfIt) {
+  if (!companion_run::have_strace())
+    GTEST_SKIP() << "strace is not installed; it sends the signal at a known moment";
+  // The stamp of a restored file is the one utimensat of a run: the second comes while the
+  // second file of disk 2, B.DAT, is written whole but not yet under its name.
+  set_run::SetRun& run = start_program(std::string(companion_run::strace_binary),
+                                       {"-f", "-o", "/dev/null", "-e", "trace=utimensat", "-e",
+                                        "inject=utimensat:signal=SIGTERM:when=2",
+                                        pty::restore_binary(), "A:", target(), "C.TXT", "B.DAT"},
+                                       {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  EXPECT_EQ(run.run_to_end(), 128 + SIGTERM) << run.session().screen_text();
+  EXPECT_TRUE(run.wrote_line(abort_line)) << run.session().output();
+  EXPECT_EQ(target_names(), Names{"C.TXT"});
+  expect_restored("C.TXT");
+}
+
+TEST_F(RestoreInterruptionTest, SignalAtAPromptEndsWithItsStatus) {
+  set_run::SetRun& run = start_restore();
+  ASSERT_TRUE(run.wait_for_key());
+  run.press(set_run::enter);
+  ASSERT_TRUE(run.wait_for_key());
+  run.session().signal(SIGHUP);
+  EXPECT_EQ(run.session().wait_exit(), 128 + SIGHUP);
+  EXPECT_TRUE(run.wrote_line(abort_line)) << run.session().output();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // dspan-verify run for real on a set dspan made: a true set found true, every kind of damage
 // named, the disks never written, and every wait left by Escape or the end of input.
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -218,6 +220,24 @@ TEST_F(VerifyTest, TracedRunOpensNothingOnTheDisksForWritingAndReadsCopiesFromTh
   EXPECT_EQ(pty::run_without_terminal(log_mode, "\n\x1b").status, 0);
   EXPECT_NE(companion_run::files_under(trace_dir / "log_mode.log", roots).changes,
             std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+class VerifySignalTest : public VerifyTest {};
+
+TEST_F(VerifySignalTest, SignalAtAPromptEndsWithItsStatusAndTheDisksAsTheyWere) {
+  const companion_run::Tree before = every_disk();
+  set_run::SetRun& run = start_verify({"A:", "C:\\*.*"});
+  ASSERT_TRUE(run.wait_for_key());
+  run.press(set_run::enter);
+  ASSERT_TRUE(run.wait_for_key());
+  run.session().signal(SIGTERM);
+  EXPECT_EQ(run.session().wait_exit(), 128 + SIGTERM);
+  EXPECT_TRUE(run.wrote_line(abort_line)) << run.session().output();
+  EXPECT_EQ(every_disk(), before);
 }
 
 }  // namespace
