@@ -1,12 +1,21 @@
 #include "companion/set_disks.h"
 
-#include <string>
+#include <algorithm>
 
 #include "companion/reports.h"
 #include "console/prompt.h"
-#include "console/text_fields.h"
 #include "dos/disk/find.h"
-#include "table/message_text.h"
+#include "fill/checked_requests.h"
+
+namespace {
+
+/// Drive 1 is A, whatever the case of the letter.
+int drive_number(std::string_view set) {
+  const auto letter = static_cast<unsigned char>(set.empty() ? 'A' : set.front());
+  return (letter & ~0x20) - 64;
+}
+
+}  // namespace
 
 FilesByDisk files_by_disk(const std::vector<IndexLine>& files) {
   FilesByDisk disks;
@@ -15,26 +24,38 @@ FilesByDisk files_by_disk(const std::vector<IndexLine>& files) {
   return disks;
 }
 
-bool may_be_listed_disk(std::string_view set, const std::vector<const IndexLine*>& listed) {
-  if (listed.empty())
-    return true;
-  for (const IndexLine* file : listed) {
-    const std::string path = set_path(set, file->name);
-    dos::FindRecord found;
-    if (dos::find_first(path, path.size(), found) == 0 &&
-        (found.attribute & dos::attribute::directory) == 0)
-      return true;
-  }
-  return false;
+bool ListedNames::holds(std::string_view name, std::int32_t /*size*/) const {
+  const std::string path = set_path(set_, name);
+  dos::FindRecord found;
+  constexpr std::uint8_t not_files = dos::attribute::directory | dos::attribute::volume_label;
+  return dos::find_first(path, path.size(), found) == 0 && (found.attribute & not_files) == 0 &&
+         found.name == name;
 }
 
-void ask_for_set_disk(Window& window, std::string_view set, int disk,
-                      const std::vector<const IndexLine*>& listed) {
-  ask_for_disk(window, disk);
-  while (!may_be_listed_disk(set, listed)) {
-    show_message(window,
-                 message_lines({"This is not disk " + number_field(disk, 3) + " of the set:",
-                                " it holds none of the files listed", " on that disk."}));
-    ask_for_disk(window, disk);
+SetDiskRequests::SetDiskRequests(std::string_view set, Window& window,
+                                 const std::vector<IndexLine>& files, int last_disk)
+    : set_(set), window_(window), drive_(std::string(set), drive_number(set)) {
+  for (const IndexLine& file : files)
+    known_.note_file(file.disk, file.name, {file.size, 0, 0});
+  // The disk the index was read from is the last disk when it holds any of the files listed
+  // there, so that it is known again when it is put in under another number.
+  const std::optional<dos::MediumIdentity> medium = drive_.medium();
+  const KnownDisk* const last = known_.find(last_disk);
+  if (medium && last != nullptr &&
+      std::any_of(last->files.begin(), last->files.end(),
+                  [&](const auto& file) { return drive_.holds(file.first, file.second.size); }))
+    known_.note_medium(last_disk, *medium);
+}
+
+void SetDiskRequests::ask_for(int disk) {
+  ask_for_disk(window_, disk);
+  for (;;) {
+    const DiskVerdict verdict = judge_disk(known_, disk, drive_);
+    if (verdict.kind == DiskVerdict::Kind::taken) {
+      known_.note_medium(disk, *drive_.medium());
+      return;
+    }
+    const char letter = set_.empty() ? 'A' : set_.front();
+    ask_for_disk(window_, disk, refusal_text(verdict, disk, letter, ""));
   }
 }

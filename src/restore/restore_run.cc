@@ -144,11 +144,11 @@ void run_restore(const Companion& program, Window& window, std::string_view set,
       (std::size_t{dos::largest_free_block()} - kept_free_kilobytes) * 1024;
   const auto buffer_bytes = std::make_unique<std::byte[]>(buffer_size);
   RestoreState state{set, target, {buffer_bytes.get(), buffer_size}, {}, reports};
-  const FilesByDisk listed = files_by_disk(index.files);
+  SetDiskRequests requests(set, window, index.files, index.last_disk);
   std::size_t next = 0;
   while (next < chosen.files.size()) {
     const int disk = chosen.files[next]->disk;
-    ask_for_set_disk(window, set, disk, listed.at(disk));
+    requests.ask_for(disk);
     for (; next < chosen.files.size() && chosen.files[next]->disk == disk; ++next)
       restore_one(*chosen.files[next], state, window);
   }

@@ -168,6 +168,7 @@ void run_verify(const Companion& program, Window& window, std::string_view set,
   const SetIndex index = read_set_index(program, window, set);
   const SourcesByDisk sources = gather_sources(specifications, set, index, window, reports);
   const FilesByDisk listed = files_by_disk(index.files);
+  SetDiskRequests requests(set, window, index.files, index.last_disk);
   const auto source_bytes = std::make_unique<std::byte[]>(compare_piece);
   const auto copy_bytes = std::make_unique<std::byte[]>(compare_piece);
   const CompareBuffers buffers{{source_bytes.get(), compare_piece},
@@ -180,7 +181,7 @@ void run_verify(const Companion& program, Window& window, std::string_view set,
   for (int disk = 1; disk <= index.last_disk; ++disk) {
     const auto on_this = listed.find(disk);
     const std::vector<const IndexLine*>& files = on_this == listed.end() ? none : on_this->second;
-    ask_for_set_disk(window, set, disk, files);
+    requests.ask_for(disk);
     ++counts.disks;
     const int reported_before = reports.count();
     check_listed(set, files, counts, reports);

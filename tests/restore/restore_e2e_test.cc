@@ -211,10 +211,11 @@ TEST_F(RestoreTest, DiskHoldingNoneOfItsFilesIsRefusedAndAskedForAgain) {
   ASSERT_EQ(run.disk_asked(), 1);
   run.insert_and_press(2);  // the wrong disk
   ASSERT_TRUE(run.wait_for_key());
-  EXPECT_EQ(run.disk_asked(), 1);
-  EXPECT_NE(run.last_message_lines(3).find("This is not disk   1 of the set:"), std::string::npos)
+  EXPECT_NE(run.session().row_text(20).find("This is not disk   1 of the set"), std::string::npos)
       << run.session().screen_text();
+  EXPECT_NE(run.session().row_text(21).find("Please insert disk   1"), std::string::npos);
   EXPECT_EQ(pty::list_dir(target()), Names{});
+  run.insert_and_press(1);
   EXPECT_EQ(run.run_to_end(), 0);
   expect_restored("A.DAT");
 }

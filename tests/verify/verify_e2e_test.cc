@@ -116,11 +116,12 @@ TEST_F(VerifyTest, DiskHoldingNoneOfItsFilesIsRefusedAndAskedForAgain) {
   ASSERT_EQ(run.disk_asked(), 2);
   run.insert_and_press(1);  // disk 1 again
   ASSERT_TRUE(run.wait_for_key());
-  EXPECT_EQ(run.disk_asked(), 2);
-  EXPECT_NE(run.last_message_lines(3).find("This is not disk   2 of the set:"), std::string::npos)
+  EXPECT_NE(run.session().row_text(20).find("This is disk   1 of the set"), std::string::npos)
       << run.session().screen_text();
+  EXPECT_NE(run.session().row_text(21).find("Please insert disk   2"), std::string::npos);
+  run.insert_and_press(2);
   EXPECT_EQ(run.run_to_end(), 0);
-  EXPECT_EQ(run.asked, (std::vector<int>{2, 3}));
+  EXPECT_EQ(run.asked, (std::vector<int>{3}));
   EXPECT_EQ(reports_in(run.session().output(), "dspan-verify"), Lines{});
 }
 
