@@ -278,6 +278,37 @@ TEST_P(RightDiskTest, UpdateFillsOnlyTheDiskAskedFor) {
   expect_true_index(3);
 }
 
+// The disk the old index was read from is known as the set's last disk, or as the disk after it
+// when it held the index alone.
+TEST_P(RightDiskTest, UpdateKnowsTheDiskItsIndexWasReadFrom) {
+  make_three_disk_set();
+  add("D.DAT", 4096, set_time, 4);
+  SetRun& run = begin("U", 3);
+  EXPECT_EQ(play(run, {{2, same}}), 0);
+
+  EXPECT_TRUE(shows(notices(), {notice_of_disk(3)}));
+  EXPECT_EQ(files_of(3), (Names{"C.DAT", "DSPAN.$$$"}));
+  expect_true_index(3);
+}
+
+TEST_P(RightDiskTest, UpdateKnowsTheDiskThatHeldTheIndexAlone) {
+  add("TEN.DAT", 10240, set_time, 1);
+  add("SIX.DAT", 6144, set_time, 2);  // disk 1 full: the index goes alone on disk 2
+  SetRun& made = begin("N", 0);
+  ASSERT_EQ(play(made), 0);
+  ASSERT_EQ(files_of(2), Names{"DSPAN.$$$"});
+  waits_.clear();
+
+  add("NEW.DAT", 1024, set_time, 3);
+  SetRun& run = begin("U", 2);
+  EXPECT_EQ(play(run, {{1, same}}), 0);
+
+  EXPECT_TRUE(shows(notices(), {notice_of_disk(2)}));
+  EXPECT_EQ(files_of(1), (Names{"SIX.DAT", "TEN.DAT"}));
+  EXPECT_EQ(files_of(2), (Names{"DSPAN.$$$", "NEW.DAT"}));
+  expect_true_index(2);
+}
+
 TEST_P(RightDiskTest, UpdateSwappedAsAskedIsNeverAskedTwice) {
   make_three_disk_set();
   add("B.DAT", 10240, a_minute_later, 5);
