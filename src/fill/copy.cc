@@ -46,8 +46,7 @@ bool write_pass(std::span<const std::byte> chunk, CopyProgress& progress) {
 /// True when the copy on the disk has the size the record was gathered with.
 bool copy_is_whole(const std::string& target, std::int32_t size) {
   dos::FindRecord found;
-  return dos::find_first(target, target.size(), found) == 0 &&
-         static_cast<std::int64_t>(found.size) == size;
+  return dos::find_first(target, found) == 0 && static_cast<std::int64_t>(found.size) == size;
 }
 
 /// How one copy of the source ended.

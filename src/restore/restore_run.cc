@@ -79,8 +79,7 @@ void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
     return;
   }
   dos::FindRecord found;
-  if (dos::find_first(copy, copy.size(), found) != 0 ||
-      (found.attribute & dos::attribute::directory) != 0) {
+  if (dos::find_first(copy, found) != 0 || (found.attribute & dos::attribute::directory) != 0) {
     ++state.counts.missing;
     state.reports.report(on_disk(state.set, file.name, file.disk), "missing, not restored");
     return;

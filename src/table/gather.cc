@@ -153,7 +153,7 @@ std::vector<std::string> gather_files(std::span<const std::string> specification
     const std::string prefix = specification_prefix(specification);
     bool matched_any = false;
     bool took_any = false;
-    for (int result = dos::find_first(specification, specification.size(), found); result == 0;
+    for (int result = dos::find_first(specification, found); result == 0;
          result = dos::find_next(found)) {
       if (!is_gathered_kind(found))
         continue;

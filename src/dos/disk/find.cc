@@ -156,9 +156,8 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
          part_matches(pattern_parts.extension, name_parts.extension);
 }
 
-int find_first(std::string_view buffer, std::size_t length, FindRecord& record) {
-  std::string_view text = buffer.substr(0, std::min(length, buffer.size()));
-  text = text.substr(0, text.find('\0'));
+int find_first(std::string_view path, FindRecord& record) {
+  const std::string_view text = path.substr(0, path.find('\0'));
   record.directory.clear();
   record.matches.clear();
   record.next = 0;

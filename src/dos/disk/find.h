@@ -45,9 +45,9 @@ struct FindRecord {
   std::size_t next = 0;              ///< the next of `matches` to report
 };
 
-/// Starts a search for the first `length` characters of `buffer` (up to a NUL within them),
-/// with the attribute set 17h. Returns 0 and fills `record` when an entry was found.
-int find_first(std::string_view buffer, std::size_t length, FindRecord& record);
+/// Starts a search for `path` (up to a NUL within it), with the attribute set 17h. Returns 0 and
+/// fills `record` when an entry was found.
+int find_first(std::string_view path, FindRecord& record);
 
 /// The next entry of the search `record` carries; 0 when found.
 int find_next(FindRecord& record);

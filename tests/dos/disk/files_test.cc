@@ -267,7 +267,7 @@ TEST_F(FileServices, TargetIsStampedWithTheSourceMinute) {
   EXPECT_EQ(stamp.minute, 5);
   EXPECT_EQ(stamp.second, 0);
   dos::FindRecord record;
-  ASSERT_EQ(dos::find_first("F:\\STAMPED.TXT", 14, record), 0);
+  ASSERT_EQ(dos::find_first("F:\\STAMPED.TXT", record), 0);
   EXPECT_EQ(record.date, 0x191B);
   EXPECT_EQ(record.time, 0x48A0);
   EXPECT_EQ(record.size, 7u);

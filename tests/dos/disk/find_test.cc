@@ -72,8 +72,7 @@ class DirectorySearch : public ::testing::Test {
   static std::vector<std::string> names_found(std::string_view path) {
     std::vector<std::string> names;
     dos::FindRecord record;
-    for (int result = dos::find_first(path, path.size(), record); result == 0;
-         result = dos::find_next(record)) {
+    for (int result = dos::find_first(path, record); result == 0; result = dos::find_next(record)) {
       names.push_back(record.name);
     }
     return names;
@@ -122,15 +121,15 @@ TEST_F(DirectorySearch, FillsAttributeDateTimeAndSize) {
   };
   for (const Case& c : cases) {
     dos::FindRecord record;
-    ASSERT_EQ(dos::find_first(c.path, std::string_view(c.path).size(), record), 0) << c.path;
+    ASSERT_EQ(dos::find_first(c.path, record), 0) << c.path;
     EXPECT_EQ(record.attribute, c.attribute) << c.path;
     EXPECT_EQ(record.size, c.size) << c.path;
   }
   dos::FindRecord record;
-  ASSERT_EQ(dos::find_first("Q:\\a.txt", 8, record), 0);
+  ASSERT_EQ(dos::find_first("Q:\\a.txt", record), 0);
   EXPECT_EQ(record.date, 0x191B);
   EXPECT_EQ(record.time, 0x48AF);  // 9:05:31, seconds halved
-  ASSERT_EQ(dos::find_first("Q:\\empty.txt", 12, record), 0);
+  ASSERT_EQ(dos::find_first("Q:\\empty.txt", record), 0);
   EXPECT_EQ(record.date, 0x0021);  // before 1980: reported as 1980-01-01 00:00:00
   EXPECT_EQ(record.time, 0x0000);
 }
@@ -138,7 +137,7 @@ TEST_F(DirectorySearch, FillsAttributeDateTimeAndSize) {
 TEST_F(DirectorySearch, DotEntriesCarryTheDirectoryBit) {
   dos::FindRecord record;
   std::vector<std::string> directories;
-  for (int result = dos::find_first("Q:\\SUB\\*.*", 10, record); result == 0;
+  for (int result = dos::find_first("Q:\\SUB\\*.*", record); result == 0;
        result = dos::find_next(record)) {
     if (record.attribute & dos::attribute::directory) {
       directories.push_back(record.name);
@@ -147,19 +146,10 @@ TEST_F(DirectorySearch, DotEntriesCarryTheDirectoryBit) {
   EXPECT_EQ(directories, (std::vector<std::string>{".", "..", "deeper"}));
 }
 
-TEST_F(DirectorySearch, ReadsOnlyTheGivenLengthOfTheBuffer) {
+TEST_F(DirectorySearch, ANulEndsThePath) {
   using namespace std::string_view_literals;
-  const std::vector<std::string> all = names_found("Q:\\*.*");
-  std::vector<std::string> names;
   dos::FindRecord record;
-  for (int result = dos::find_first("Q:\\*.*XYZ", 6, record); result == 0;
-       result = dos::find_next(record)) {
-    names.push_back(record.name);
-  }
-  EXPECT_EQ(names, all);
-
-  // A NUL within the length ends the path earlier.
-  ASSERT_EQ(dos::find_first("Q:\\README\0.TXT"sv, 15, record), 0);
+  ASSERT_EQ(dos::find_first("Q:\\README\0.TXT"sv, record), 0);
   EXPECT_EQ(record.name, "README");
 }
 
@@ -170,8 +160,8 @@ TEST_F(DirectorySearch, InterleavedSearchesKeepTheirOwnPlace) {
   dos::FindRecord second;
   std::vector<std::string> from_first;
   std::vector<std::string> from_second;
-  int first_result = dos::find_first("Q:\\*.TXT", 8, first);
-  int second_result = dos::find_first("Q:\\SUB\\*.*", 10, second);
+  int first_result = dos::find_first("Q:\\*.TXT", first);
+  int second_result = dos::find_first("Q:\\SUB\\*.*", second);
   while (first_result == 0 || second_result == 0) {
     if (first_result == 0) {
       from_first.push_back(first.name);
@@ -203,24 +193,24 @@ TEST_F(DirectorySearch, ReportsWhyNothingWasFound) {
   test_support::ScopedEnv no_drive("DSPAN_DRIVE_R", std::nullopt);
   for (const Case& c : cases) {
     dos::FindRecord record;
-    EXPECT_EQ(dos::find_first(c.path, std::string_view(c.path).size(), record), c.error) << c.path;
+    EXPECT_EQ(dos::find_first(c.path, record), c.error) << c.path;
   }
 }
 
 TEST_F(DirectorySearch, EndsWithNoMoreFiles) {
   dos::FindRecord record;
-  ASSERT_EQ(dos::find_first("Q:\\?.TXT", 8, record), 0);
+  ASSERT_EQ(dos::find_first("Q:\\?.TXT", record), 0);
   ASSERT_EQ(dos::find_next(record), 0);
   EXPECT_EQ(dos::find_next(record), dos::error::no_more_files);
   EXPECT_EQ(dos::find_next(record), dos::error::no_more_files);
-  ASSERT_EQ(dos::find_first("Q:\\a.txt", 8, record), 0);
+  ASSERT_EQ(dos::find_first("Q:\\a.txt", record), 0);
   EXPECT_EQ(dos::find_next(record), dos::error::no_more_files);
 }
 
 TEST_F(DirectorySearch, ANewFindFirstStartsANewSearch) {
   dos::FindRecord record;
-  ASSERT_EQ(dos::find_first("Q:\\*.*", 6, record), 0);
-  ASSERT_EQ(dos::find_first("Q:\\SUB\\I*.*", 11, record), 0);
+  ASSERT_EQ(dos::find_first("Q:\\*.*", record), 0);
+  ASSERT_EQ(dos::find_first("Q:\\SUB\\I*.*", record), 0);
   EXPECT_EQ(record.name, "inner.txt");
   EXPECT_EQ(dos::find_next(record), dos::error::no_more_files);
 }
@@ -231,7 +221,7 @@ TEST_F(DirectorySearch, ASizeBeyond32BitsIsClampedNotWrapped) {
   // Sparse: 4 GiB + 10 bytes would wrap to 10.
   ASSERT_EQ(truncate(huge.c_str(), (off_t{1} << 32) + 10), 0);
   dos::FindRecord record;
-  ASSERT_EQ(dos::find_first("Q:\\huge.bin", 11, record), 0);
+  ASSERT_EQ(dos::find_first("Q:\\huge.bin", record), 0);
   EXPECT_EQ(record.size, 0xFFFFFFFFu);
 }
 
