@@ -98,12 +98,15 @@ inline bool in_key_wait(const pty::PtySession& session, bool traced) {
 inline bool wait_for_key(pty::PtySession& session, bool traced) {
   int seen = 0;
   // Seen twice with a read of the terminal between: the screen then shows all it drew.
-  return session.wait_until(
-      [&](const pty::PtySession& s) {
-        seen = in_key_wait(s, traced) ? seen + 1 : 0;
-        return seen >= 2;
-      },
-      pty::PtySession::Duration(20000));
+  if (session.wait_until(
+          [&](const pty::PtySession& s) {
+            seen = in_key_wait(s, traced) ? seen + 1 : 0;
+            return seen >= 2;
+          },
+          pty::PtySession::Duration(3000)))
+    return true;
+  // A key wait of another shape than the one looked for: the terminal's own signs, slower.
+  return session.running() && session.wait_for_key_wait(pty::PtySession::Duration(17000));
 }
 
 /// Types `key` and waits until the program has taken it.
