@@ -28,13 +28,8 @@ constexpr std::uint16_t missing_drive = 65535;
 constexpr std::int32_t memory_kept_free = 10240;
 
 std::string not_ready_text(int drive) {
-  // The drive number is the destination's first character with the case bit cleared, less 64; a
-  // digit or sign below the letters gets its bit back, so the prompt names the drive as typed.
-  int character = drive + 64;
-  if (character >= 0 && character < 0x20)
-    character += 0x20;
-  const char letter = static_cast<char>(character);
-  return padded(std::string("Drive ") + letter + ": is not ready", window_line_width) +
+  return padded(std::string("Drive ") + prompt_drive_letter(drive) + ": is not ready",
+                window_line_width) +
          "Press <ESCAPE> to end, or";
 }
 
@@ -203,6 +198,15 @@ struct Filling {
 };
 
 }  // namespace
+
+char prompt_drive_letter(int drive) {
+  // The drive number is the destination's first character with the case bit cleared, less 64; a
+  // digit or sign below the letters gets its bit back, so the prompt names the drive as typed.
+  int character = drive + 64;
+  if (character >= 0 && character < 0x20)
+    character += 0x20;
+  return static_cast<char>(character);
+}
 
 std::uint32_t measure_free_space(int drive, int current_disk, Window& window) {
   if (current_disk == 0)

@@ -22,6 +22,9 @@ struct MoveCounters {
 /// a drive that is not there is reported to the user and asked for again, or the run ends.
 std::uint32_t measure_free_space(int drive, int current_disk, Window& window);
 
+/// The letter the prompts name drive `drive` (1 for A) by.
+char prompt_drive_letter(int drive);
+
 /// Drops duplicates, orders by size, sizes the copy buffer and fills disk after disk, copying
 /// each file with `copy_file`; every disk is asked for, and every copy told, through `requests`.
 /// Returns the current disk (0 when no disk was asked for).

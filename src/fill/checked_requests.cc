@@ -5,6 +5,7 @@
 
 #include "console/prompt.h"
 #include "console/text_fields.h"
+#include "fill/assign.h"
 #include "fill/disk_numbering.h"
 #include "table/file_record.h"
 
@@ -34,7 +35,10 @@ std::string refusal_text(const DiskVerdict& verdict, int disk, char drive_letter
 }
 
 CheckedDiskRequests::CheckedDiskRequests(std::string destination, int drive, Window& window)
-    : destination_(std::move(destination)), drive_(destination_, drive), window_(window) {}
+    : destination_(std::move(destination)),
+      drive_number_(drive),
+      drive_(destination_, drive),
+      window_(window) {}
 
 void CheckedDiskRequests::ask_for(int disk) {
   take(disk, nullptr, true);
@@ -98,7 +102,7 @@ void CheckedDiskRequests::take(int disk, const RequiredFile* required, bool ask_
       last_taken_ = disk;
       return;
     }
-    const char letter = destination_.empty() ? 'A' : destination_.front();
+    const char letter = prompt_drive_letter(drive_number_);
     ask_for_disk(window_, disk,
                  refusal_text(verdict, disk, letter, required ? required->name : ""));
   }

@@ -37,6 +37,7 @@ class CheckedDiskRequests : public DiskRequests {
   std::string refusal(const DiskVerdict& verdict, int disk, const RequiredFile* required) const;
 
   std::string destination_;
+  int drive_number_;
   DestinationContents drive_;
   Window& window_;
   SetDisks known_;

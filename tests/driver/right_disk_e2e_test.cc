@@ -216,6 +216,19 @@ TEST_P(RightDiskTest, NewSetRefusesTheDiskJustFilledAsTheNextOne) {
   expect_true_index(2);
 }
 
+TEST_P(RightDiskTest, NoDiskAtARequestIsAskedForAgain) {
+  add("BIG.DAT", 10240, set_time, 1);
+  add("SMALL.TXT", 8192, set_time, 3);
+  // A disk in the drive from the start: a root that was a mount point then is no disk without one.
+  SetRun& run = begin("N", 1, "16K", "a:");
+  EXPECT_EQ(play(run, {{2, 0}}), 0);
+
+  EXPECT_TRUE(shows(notices(), {"Drive A: is not ready"}));
+  EXPECT_EQ(files_of(1), Names{"BIG.DAT"});
+  EXPECT_EQ(files_of(2), (Names{"DSPAN.$$$", "SMALL.TXT"}));
+  expect_true_index(2);
+}
+
 TEST_P(RightDiskTest, EscapeAtARefusalStopsAsAtTheRequest) {
   add("BIG.DAT", 10240, set_time, 1);
   add("SMALL.TXT", 8192, set_time, 3);
