@@ -55,11 +55,11 @@ class DiskFaults : public testing::Test {
   }
 
   /// The end a run of `mode` makes with `keys` typed.
-  dos::ProgramEnd run(std::string mode, std::string_view keys) {
+  dos::ProgramEnd run(std::string mode, std::string_view keys, std::string destination = "A:") {
     const test_support::TypedKeys typed(keys);
     test_support::CapturedFd console(1);
     SessionState state;
-    state.arguments = {std::move(mode), "A:", "C:\\*.*"};
+    state.arguments = {std::move(mode), std::move(destination), "C:\\*.*"};
     dos::ProgramEnd end = test_support::end_of([&state] { run_command_line(state); });
     console_ = console.text();
     dos::forget_measured_media();
@@ -249,6 +249,16 @@ TEST_F(DiskFaults, ADiskWhoseFreeSpaceCannotBeAskedTakesNoFile) {
   test_support::expect_closing_message(run("N", "\r"), "/DSPAN: User invoked abort");
   EXPECT_EQ(faults.faults_given(), 1);
   EXPECT_EQ(on_disk(), Names{});
+}
+
+TEST_F(DiskFaults, ADirectoryTheDiskRefusesIsAskedForOnAnotherDisk) {
+  FaultInjectingDisk faults;
+  faults.fail(Call::make_directory, 1, EROFS, "SAVE");
+  // Disk 1, then the same disk again at the request for another: the second try makes it.
+  const dos::ProgramEnd end = run("N", "\r\r", "A:\\SAVE");
+  test_support::expect_closing_message(end, "/DSPAN: $End");
+  EXPECT_EQ(faults.faults_given(), 1);
+  EXPECT_EQ(pty::list_dir(disk("SAVE")), (Names{"BIG.DAT", std::string(index_name), "SMALL.TXT"}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/disk/disk_interface.h"
 #include "dos/disk/drives.h"
 #include "dos/disk/find.h"
 #include "dos/disk/media.h"
@@ -106,7 +107,7 @@ int make_directories(std::string_view dos_path) {
     // A floppy's full root takes no new directory, as it takes no new file.
     if (!room_for_entry_on_drive(letter, host))
       return error::disk_full;
-    if (mkdirat(directory.fd(), name.c_str(), 0777) == 0) {
+    if (disk_interface().make_directory(directory.fd(), name, 0777) == 0) {
       made_any = true;
       note_written(host);
     } else if (errno != EEXIST) {
@@ -135,7 +136,7 @@ int make_host_directories(std::string_view path) {
   for (std::size_t end = host->find('/', 1);; end = host->find('/', end + 1)) {
     const std::string prefix = host->substr(0, end);
     if (!prefix.empty() && !is_directory(prefix)) {
-      if (mkdir(prefix.c_str(), 0777) == 0)
+      if (disk_interface().make_directory(AT_FDCWD, prefix, 0777) == 0)
         note_written(prefix);
       else if (!(errno == EEXIST && is_directory(prefix)))
         return errno == EEXIST ? error::file_exists : error_of_mkdir(errno);

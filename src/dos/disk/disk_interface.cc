@@ -76,8 +76,8 @@ int RealDiskInterface::remove(const std::string& host_path) {
   return unlink(host_path.c_str());
 }
 
-int RealDiskInterface::make_directory(const std::string& host_path, mode_t mode) {
-  return mkdir(host_path.c_str(), mode);
+int RealDiskInterface::make_directory(int directory_fd, const std::string& name, mode_t mode) {
+  return mkdirat(directory_fd, name.c_str(), mode);
 }
 
 std::optional<std::uint64_t> RealDiskInterface::free_bytes(const std::string& host_path) {

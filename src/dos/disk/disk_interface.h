@@ -35,8 +35,9 @@ class DiskInterface {
   virtual int rename_replacing(const std::string& from, const std::string& to) = 0;
   /// Removes the file or link at `host_path`.
   virtual int remove(const std::string& host_path) = 0;
-  /// Makes the directory `host_path`.
-  virtual int make_directory(const std::string& host_path, mode_t mode) = 0;
+  /// Makes the directory `name` in the open directory `directory_fd` (AT_FDCWD: `name` is a
+  /// host path of its own).
+  virtual int make_directory(int directory_fd, const std::string& name, mode_t mode) = 0;
   /// The bytes free to an ordinary user on the filesystem holding `host_path`.
   virtual std::optional<std::uint64_t> free_bytes(const std::string& host_path) = 0;
 };
@@ -51,7 +52,7 @@ class RealDiskInterface : public DiskInterface {
   int rename(const std::string& from, const std::string& to) override;
   int rename_replacing(const std::string& from, const std::string& to) override;
   int remove(const std::string& host_path) override;
-  int make_directory(const std::string& host_path, mode_t mode) override;
+  int make_directory(int directory_fd, const std::string& name, mode_t mode) override;
   std::optional<std::uint64_t> free_bytes(const std::string& host_path) override;
 };
 

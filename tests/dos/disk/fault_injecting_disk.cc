@@ -114,12 +114,12 @@ int FaultInjectingDisk::remove(const std::string& host_path) {
   return real_.remove(host_path);
 }
 
-int FaultInjectingDisk::make_directory(const std::string& host_path, mode_t mode) {
-  if (const int error = meet(Call::make_directory, {host_path}); error != 0) {
+int FaultInjectingDisk::make_directory(int directory_fd, const std::string& name, mode_t mode) {
+  if (const int error = meet(Call::make_directory, {name}); error != 0) {
     errno = error;
     return -1;
   }
-  return real_.make_directory(host_path, mode);
+  return real_.make_directory(directory_fd, name, mode);
 }
 
 std::optional<std::uint64_t> FaultInjectingDisk::free_bytes(const std::string& host_path) {

@@ -24,7 +24,8 @@ class FaultInjectingDisk : public dos::DiskInterface {
 
   /// Makes the `nth` call (1 for the next) of kind `call` on a path containing `path_part`
   /// fail with `error`. A write or close is on the path its descriptor was opened with; a
-  /// rename, replacing or not, on both of its paths. A failed close still releases the descriptor.
+  /// rename, replacing or not, on both of its paths; a directory made in an open directory on
+  /// its name there. A failed close still releases the descriptor.
   void fail(Call call, int nth, int error, std::string_view path_part = "");
 
   /// The calls of kind `call` made so far on a path containing `path_part`, failed ones too.
@@ -40,7 +41,7 @@ class FaultInjectingDisk : public dos::DiskInterface {
   int rename(const std::string& from, const std::string& to) override;
   int rename_replacing(const std::string& from, const std::string& to) override;
   int remove(const std::string& host_path) override;
-  int make_directory(const std::string& host_path, mode_t mode) override;
+  int make_directory(int directory_fd, const std::string& name, mode_t mode) override;
   std::optional<std::uint64_t> free_bytes(const std::string& host_path) override;
 
  private:
