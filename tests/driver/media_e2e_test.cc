@@ -198,3 +198,61 @@ TEST_F(MediaTest, AMediumThatCannotBeWalkedWholeIsNotReady) {
 }
 
 }  // namespace
+
+TEST_F(MediaTest, ARealDiskWhoseRootIsFullTakesNothingMoreAndTheNextDiskDoes) {
+  const std::string strace = "/usr/bin/strace";
+  if (::access(strace.c_str(), X_OK) != 0)
+    GTEST_SKIP() << "strace is not installed; it gives the answers of a full FAT root";
+  // A FAT disk's full root refuses a new file, or the renaming of a finished file to a name it
+  // has no entry for, as a full disk: ENOSPC. Given once, on the first disk.
+  struct Case {
+    const char* what;
+    const char* calls;
+    const char* when;  ///< which of those calls on a file being written is refused
+    std::vector<std::string> on_disk_1;
+    std::vector<std::string> on_disk_2;
+    std::string files_disk;  ///< the disk column of the index's lines
+  };
+  const std::string rename_calls = "rename,renameat,renameat2";
+  const Case cases[] = {
+      {"the copy's creation", "openat", "1", {}, {"A.DAT", "B.DAT", "DSPAN.$$$"}, "  2"},
+      {"the finished copy's renaming",
+       rename_calls.c_str(),
+       "1",
+       {},
+       {"A.DAT", "B.DAT", "DSPAN.$$$"},
+       "  2"},
+      {"the finished index's renaming",
+       rename_calls.c_str(),
+       "3",
+       {"A.DAT", "B.DAT"},
+       {"DSPAN.$$$"},
+       "  1"},
+  };
+  add("A.DAT", 3000);
+  add("B.DAT", 2000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int disk = 1; disk <= 2; ++disk)
+      for (const std::string& name : pty::list_dir(disks_.disk(disk)))
+        ::unlink(on_disk(disk, name).c_str());
+    pty::Options options = set_run::set_options(disks_, sources_.path(), {"N", "A:", "C:\\*.*"}, "",
+                                                {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    options.binary = strace;
+    options.args.insert(
+        options.args.begin(),
+        {"-f", "-qq", "-o", "/dev/null", "-P", disks_.drive_root() + "/DSPAN-PARTIAL.$$$", "-e",
+         std::string("trace=") + c.calls, "-e",
+         std::string("inject=") + c.calls + ":error=ENOSPC:when=" + c.when, pty::dspan_binary()});
+    SetRun run(disks_, options);
+    EXPECT_EQ(run.run_to_end(), 0) << run.session().screen_text();
+    EXPECT_TRUE(run.wrote_line("/DSPAN: $End")) << run.session().output();
+    EXPECT_EQ(run.asked, (std::vector<int>{1, 2}));
+    EXPECT_EQ(pty::list_dir(disks_.disk(1)), c.on_disk_1);
+    EXPECT_EQ(pty::list_dir(disks_.disk(2)), c.on_disk_2);
+    const std::vector<std::string> lines = index_on(2);
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+      EXPECT_EQ(line.substr(line.size() - 3), c.files_disk) << line;
+  }
+}
