@@ -19,7 +19,3 @@ std::string padded(std::string_view text, int width) {
   }
   return result;
 }
-
-std::string_view window_message_part(std::string_view text) {
-  return text.substr(0, std::min(text.size(), window_message_limit));
-}

@@ -14,8 +14,4 @@ std::string number_field(std::int64_t value, int width);
 /// `text` padded with blanks to `width` characters (never cut).
 std::string padded(std::string_view text, int width);
 
-/// `text` cut to its first 255 characters, so that a composed message (a long path, say) is
-/// shown in part rather than not at all.
-std::string_view window_message_part(std::string_view text);
-
 #endif  // DSPAN_CONSOLE_TEXT_FIELDS_H_

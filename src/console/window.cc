@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::size_t text_look_limit = window_message_limit + 1;
 constexpr int title_row = 5;
 constexpr int first_message_row = 7;
 constexpr int last_message_row = 18;
@@ -91,16 +90,8 @@ void finish_operation() {
 }  // namespace
 
 int window_text_length(std::string_view text) {
-  const std::string_view looked_at = text.substr(0, std::min(text.size(), text_look_limit));
-  const std::size_t end = looked_at.find('\0');
-  if (end != std::string_view::npos) {
-    return static_cast<int>(end);
-  }
-  // The end of the view stands for the NUL only if it falls among the 256 looked at.
-  if (text.size() < text_look_limit) {
-    return static_cast<int>(text.size());
-  }
-  return -1;
+  const std::string_view shown = text.substr(0, text.find('\0'));
+  return static_cast<int>(std::min(shown.size(), window_message_limit));
 }
 
 void window_open(Window& window, std::string_view title) {

@@ -8,7 +8,7 @@
 /// The columns of one line of the window's message area and of the prompt box.
 inline constexpr int window_line_width = 38;
 
-/// The most characters a window text shows: the window looks at 256 and needs an end.
+/// The most characters a window text shows.
 inline constexpr std::size_t window_message_limit = 255;
 
 /// The framed window's state, one for the whole run; the prompt box shares it.
@@ -21,8 +21,8 @@ struct Window {
   int message_row = 0;  ///< row of the latest message line: 6 after opening, then 7 to 18
 };
 
-/// The part of `text` a window operation shows: up to its first NUL, looking at no more than 256
-/// characters; the end of the view counts as a NUL. -1 when none of the first 256 is one.
+/// How much of `text` a window operation shows: up to its first NUL, and no more than
+/// window_message_limit characters of a longer text.
 int window_text_length(std::string_view text);
 
 /// Clears the screen and draws the window with `title` (at most one line shown).

@@ -18,7 +18,5 @@ std::string message_lines(std::initializer_list<std::string_view> lines) {
 }
 
 void show_message(Window& window, std::string_view text) {
-  std::string message(text.substr(0, window_message_limit));
-  message += '\0';
-  window_message(window, message);
+  window_message(window, text);
 }

@@ -90,7 +90,8 @@ TEST_F(PromptTest, BoxShapes) {
       {long_text,
        {long_text.substr(0, 38), long_text.substr(38, 38), long_text.substr(76, 38),
         long_text.substr(114, 38)}},
-      {std::string(256, 'n'), {""}},
+      {std::string(256, 'n'),
+       {std::string(38, 'n'), std::string(38, 'n'), std::string(38, 'n'), std::string(38, 'n')}},
       {std::string("cut\0here", 8), {"cut"}},
   };
   for (const Case& c : cases) {

@@ -52,17 +52,4 @@ TEST(Padded, FillsWithBlanksAndNeverCuts) {
   }
 }
 
-TEST(WindowMessagePart, CutsComposedMessagesSoTheWindowShowsThem) {
-  struct Case {
-    std::size_t length;
-    std::size_t kept;
-  } cases[] = {{0, 0}, {38, 38}, {255, 255}, {256, 255}, {400, 255}};
-  for (const Case& c : cases) {
-    const std::string text(c.length, 'k');
-    const std::string_view part = window_message_part(text);
-    EXPECT_EQ(part.size(), c.kept) << c.length;
-    EXPECT_EQ(window_text_length(part), static_cast<int>(c.kept)) << c.length;
-  }
-}
-
 }  // namespace

@@ -25,7 +25,7 @@ void expect_cursor_home() {
   EXPECT_EQ(dos::text_screen().cursor_column, 1);
 }
 
-TEST(WindowTextLength, CountsUpToTheFirstNulAmongTheFirst256) {
+TEST(WindowTextLength, CountsUpToTheFirstNulAndNoMoreThan255) {
   struct Case {
     std::string text;
     int length;
@@ -36,10 +36,10 @@ TEST(WindowTextLength, CountsUpToTheFirstNulAmongTheFirst256) {
       {std::string("ab\0cd", 5), 2},
       {std::string(255, 'x'), 255},
       {std::string(255, 'x') + '\0', 255},
-      {std::string(256, 'x'), -1},
-      {std::string(256, 'x') + '\0', -1},
+      {std::string(256, 'x'), 255},
+      {std::string(256, 'x') + '\0', 255},
       {std::string(100, 'x') + '\0' + std::string(200, 'y'), 100},
-      {std::string(300, 'x'), -1},
+      {std::string(300, 'x'), 255},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(window_text_length(c.text), c.length) << "text of " << c.text.size();
@@ -162,9 +162,9 @@ TEST_F(WindowTest, TitleIsCentredAndCutTo38) {
   EXPECT_EQ(cells_text(5, 29, 22), "BelTor DSPAN ver920827");
 }
 
-TEST_F(WindowTest, TitleWithNoNulAmongTheFirst256LeavesTheTitleRowEmpty) {
+TEST_F(WindowTest, ALongTitleShowsOneLineOfIt) {
   window_open(window, std::string(256, 'Q'));
-  EXPECT_EQ(cells_text(5, 20, 40), side);
+  EXPECT_EQ(cells_text(5, 20, 40), side_row_with(std::string(38, 'Q')));
 }
 
 TEST_F(WindowTest, MessagesAreCutInto38ColumnLines) {
@@ -200,9 +200,8 @@ TEST_F(WindowTest, MessagesAreCutInto38ColumnLines) {
   }
 }
 
-TEST_F(WindowTest, EmptyAndUnendedMessagesTakeOneEmptyLine) {
-  const std::string cases[] = {"", std::string(1, '\0'), std::string(256, 'z'),
-                               std::string(400, 'z')};
+TEST_F(WindowTest, EmptyMessagesTakeOneEmptyLine) {
+  const std::string cases[] = {"", std::string(1, '\0'), std::string("\0after", 6)};
   for (const std::string& message : cases) {
     SCOPED_TRACE(message.size());
     window_open(window, "T");
@@ -216,9 +215,9 @@ TEST_F(WindowTest, EmptyAndUnendedMessagesTakeOneEmptyLine) {
   }
 }
 
-TEST_F(WindowTest, ComposedMessageCutTo255StillShows) {
+TEST_F(WindowTest, AMessageLongerThan255ShowsItsFirst255) {
   window_open(window, "T");
-  window_message(window, window_message_part(std::string(300, 'p')));
+  window_message(window, std::string(300, 'p'));
   EXPECT_EQ(window.message_row, 13);
   EXPECT_EQ(cells_text(13, 21, 38), std::string(27, 'p') + std::string(11, ' '));
 }
