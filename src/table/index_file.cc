@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <string>
 
-#include "console/text_fields.h"
 #include "dos/disk/files.h"
 #include "dos/disk/find.h"
 #include "dos/disk/output_file.h"
@@ -12,6 +13,16 @@
 #include "table/listable.h"
 
 namespace {
+
+/// One number column of an index line: right-aligned in `width` columns, that many asterisks
+/// when it does not fit. The index's own rule, whatever the window does with its numbers.
+std::string number_field(std::int64_t value, int width) {
+  const auto columns = static_cast<std::size_t>(width);
+  const std::string digits = std::to_string(value);
+  if (digits.size() > columns)
+    return std::string(columns, '*');
+  return std::string(columns - digits.size(), ' ') + digits;
+}
 
 /// Reads a right-aligned number column: blanks, an optional minus, digits. All blanks read 0.
 std::optional<std::int64_t> parse_number_column(std::string_view column) {
