@@ -88,7 +88,7 @@ class WindowOnTerminal : public testing::TestWithParam<WindowCase> {};
 TEST_P(WindowOnTerminal, FrameTitleColoursAndTheEnd) {
   const WindowCase& c = GetParam();
   PtySession session(on_full_terminal(c));
-  const termios before = session.terminal_settings();
+  const termios before = session.settings_at_start();
   ASSERT_EQ(session.wait_exit(), 0);
   const int right = c.left + 39;
   const int shown_columns = c.columns < 80 ? c.columns : 80;
@@ -181,7 +181,7 @@ class KeyWait : public testing::Test {
 
 TEST_F(KeyWait, PromptBoxBelowTheWindowThenEscapeEnds) {
   PtySession session(log_mode());
-  const termios before = session.terminal_settings();
+  const termios before = session.settings_at_start();
   REACH_PROMPT(session, 1);
   EXPECT_EQ(session.text_at(7, 21, 17), "LOG mode selected");
   EXPECT_EQ(session.text_at(20, 20, 40), "║" + disk_line(1) + std::string(16, ' ') + "║");
@@ -211,7 +211,7 @@ TEST_F(KeyWait, EveryOtherKeyAsksForTheNextDisk) {
   for (const Case& key : keys) {
     SCOPED_TRACE(key.name);
     PtySession session(log_mode());
-    const termios before = session.terminal_settings();
+    const termios before = session.settings_at_start();
     REACH_PROMPT(session, 1);
     session.send(key.bytes);
     REACH_PROMPT(session, 2);
@@ -224,7 +224,7 @@ TEST_F(KeyWait, KeysTypedBeforeTheStartAreNotTaken) {
   for (const char* typed : {"\x1b", "x", "\r\x1b"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(typed)));
     PtySession session(log_mode(80, typed));
-    const termios before = session.terminal_settings();
+    const termios before = session.settings_at_start();
     REACH_PROMPT(session, 1);
     // Neither an end nor the next disk: the prompt for disk 1 still waits.
     EXPECT_FALSE(session.wait_until([](const PtySession& s) { return !s.running(); },
@@ -248,7 +248,7 @@ TEST_F(KeyWait, ResizeWhileWaitingRedrawsTheScreen) {
   for (const Case& c : {Case{80, 60, 20, 40}, Case{80, 40, 20, 21}, Case{60, 80, 1, 40}}) {
     SCOPED_TRACE(std::to_string(c.from_columns) + " to " + std::to_string(c.to_columns));
     PtySession session(log_mode(c.from_columns));
-    const termios before = session.terminal_settings();
+    const termios before = session.settings_at_start();
     REACH_PROMPT(session, 1, c.left);
     const std::size_t drawn_before = session.output().size();
     session.resize(25, c.to_columns);

@@ -41,7 +41,7 @@ TEST(EntryOnTerminal, UsageTextThenEnd) {
   for (const auto& args : usage_commands) {
     SCOPED_TRACE(describe(args));
     PtySession session(dspan(args));
-    const termios before = session.terminal_settings();
+    const termios before = session.settings_at_start();
     ASSERT_EQ(session.wait_exit(), 0);
     const std::vector<std::string> usage = usage_golden::lines();
     for (std::size_t i = 0; i < usage.size(); ++i)
@@ -94,7 +94,7 @@ TEST(EntryOnTerminal, HiddenMessageWithoutWindow) {
   for (const auto& args : hidden_commands) {
     SCOPED_TRACE(describe(args));
     PtySession session(dspan(args));
-    const termios before = session.terminal_settings();
+    const termios before = session.settings_at_start();
     ASSERT_EQ(session.wait_exit(), 99);
     EXPECT_FALSE(window_drawn(session));
     EXPECT_EQ(session.row_text(2), "");
@@ -123,7 +123,7 @@ TEST(EntryOnTerminal, EarlyEndsShowNoWindow) {
   for (const EarlyEnd& c : early_ends) {
     SCOPED_TRACE(describe(c.args));
     PtySession session(dspan(c.args));
-    const termios before = session.terminal_settings();
+    const termios before = session.settings_at_start();
     ASSERT_EQ(session.wait_exit(), 0);
     EXPECT_EQ(session.row_text(1), c.message);
     EXPECT_EQ(session.cursor(), std::make_pair(2, 1));

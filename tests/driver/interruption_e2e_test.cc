@@ -92,7 +92,9 @@ class InterruptionTest : public set_run::SetTest {
     }
     while (!stopped(run.session().pid())) {
     }
-    return size_of(copy) < size;
+    // The copy may have been finished and given its name before the stop took hold.
+    const off_t written = size_of(copy);
+    return written > 0 && written < size;
   }
 };
 

@@ -168,6 +168,7 @@ struct PtySession::Impl {
   // without changing the blocking mode the program shares with `slave`.
   UniqueFd marker_writer;
   int syncs = 0;
+  termios settings_at_start{};
   pid_t child = -1;
   bool exited = false;
   int status = -1;
@@ -414,6 +415,8 @@ PtySession::PtySession(Options options) : impl_(std::make_unique<Impl>()) {
   impl_->start_emulator(options.rows, options.columns);
   if (!options.typed_before_start.empty())
     impl_->queue_input(options.typed_before_start);
+  if (::tcgetattr(impl_->slave.get(), &impl_->settings_at_start) != 0)
+    fail("tcgetattr");
   impl_->spawn(plan);
 }
 
@@ -548,6 +551,10 @@ struct termios PtySession::terminal_settings() const {
   if (::tcgetattr(impl_->slave.get(), &settings) != 0)
     fail("tcgetattr");
   return settings;
+}
+
+struct termios PtySession::settings_at_start() const {
+  return impl_->settings_at_start;
 }
 
 pid_t PtySession::pid() const {

@@ -90,6 +90,9 @@ class PtySession {
   bool running() const;
   const std::string& output() const;         ///< every byte the program wrote
   struct termios terminal_settings() const;  ///< the terminal's settings now
+  /// The terminal's settings as the program found them: read before it was started, since by
+  /// the time the test reads them the program may have changed them.
+  struct termios settings_at_start() const;
   /// The program's process id.
   pid_t pid() const;
 

@@ -215,6 +215,13 @@ TEST(PtySession, TerminalSettingsAreReadableAfterTheEnd) {
   EXPECT_EQ(after.c_lflag & (ECHO | ICANON), 0u);
 }
 
+TEST(PtySession, SettingsAtStartAreThoseTheProgramFound) {
+  PtySession session(shell("stty -echo; echo changed; exec sleep 30"));
+  ASSERT_TRUE(session.wait_for_text("changed"));
+  EXPECT_NE(session.settings_at_start().c_lflag & ECHO, 0u);
+  EXPECT_EQ(session.terminal_settings().c_lflag & ECHO, 0u);
+}
+
 TEST(PtySession, SameTerminalSettingsSeesEveryChange) {
   PtySession session(shell("exit 0"));
   const termios original = session.terminal_settings();
