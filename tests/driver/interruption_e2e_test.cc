@@ -105,6 +105,9 @@ TEST_F(InterruptionTest, SignalDuringACopyRemovesItAndGivesEverythingBack) {
     bool caught = false;
     off_t size = 0;
     for (const off_t tried : source_sizes) {
+      // A run of an earlier try that was not caught goes on copying: it is ended before the
+      // source and the disk are made anew, or its copy lands on the disk the next try reads.
+      run_.reset();
       add_large_read_only(tried);
       size = tried;
       if ((caught = stop_in_the_middle(size)))
