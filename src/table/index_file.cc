@@ -174,11 +174,12 @@ IndexReading read_index_lines(std::string_view path, std::size_t lines) {
         "no files for the file table: the index " + std::string(path) + " holds no whole line";
     return reading;
   }
-  std::string content;
-  if (dos::read_whole_file(path, content) != 0) {
+  const std::optional<std::string> read = dos::read_whole_file(path);
+  if (!read) {
     reading.failure = "cannot read the index " + std::string(path);
     return reading;
   }
+  const std::string& content = *read;
   // A cut-short last line is what a write that never finished leaves: taken as it stands, the
   // index would read as the whole index of a smaller set.
   if (content.size() != lines * index_line_bytes) {

@@ -52,13 +52,12 @@ Resolved examine(Resolved resolved, bool follow_link) {
 
 }  // namespace
 
-int get_attributes(std::string_view path, std::uint16_t& attributes) {
+std::optional<std::uint16_t> get_attributes(std::string_view path) {
   const Resolved file = examine(resolve(path), true);
   if (file.error != 0) {
-    return file.error;
+    return std::nullopt;
   }
-  attributes = attribute_of_entry(file.info.st_mode, last_component(file.host));
-  return 0;
+  return attribute_of_entry(file.info.st_mode, last_component(file.host));
 }
 
 int set_attributes(std::string_view path, std::uint16_t attributes) {

@@ -2,12 +2,13 @@
 #define DSPAN_DOS_DISK_FILES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace dos {
 
-/// 0, or a DOS error code. `attributes` is changed only on success.
-int get_attributes(std::string_view path, std::uint16_t& attributes);
+/// The DOS attribute byte of the file at `path`; nothing when it cannot be looked up.
+std::optional<std::uint16_t> get_attributes(std::string_view path);
 /// Sets or clears the owner's write permission after bit 01h; the other bits are ignored.
 int set_attributes(std::string_view path, std::uint16_t attributes);
 

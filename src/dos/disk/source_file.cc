@@ -112,15 +112,15 @@ void SourceFile::close() {
   fd_ = -1;
 }
 
-int read_whole_file(std::string_view path, std::string& content) {
+std::optional<std::string> read_whole_file(std::string_view path) {
   const std::optional<std::string> host = host_path(path);
   if (!host) {
-    return error::invalid_drive;
+    return std::nullopt;
   }
   struct stat info {};
   const OwnedFd fd = open_regular_file(*host, info);
   if (!fd.valid()) {
-    return dos_error_of(errno, *host);
+    return std::nullopt;
   }
   std::string read;
   std::array<char, 16384> chunk{};
@@ -130,15 +130,14 @@ int read_whole_file(std::string_view path, std::string& content) {
       continue;
     }
     if (result < 0) {
-      return error::access_denied;
+      return std::nullopt;
     }
     if (result == 0) {
       break;
     }
     read.append(chunk.data(), static_cast<std::size_t>(result));
   }
-  content = std::move(read);
-  return 0;
+  return read;
 }
 
 }  // namespace dos

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,8 +36,8 @@ class SourceFile {
   std::int64_t opened_nanoseconds_ = 0;
 };
 
-/// Reads a whole file into `content`; 0, or a DOS error code.
-int read_whole_file(std::string_view path, std::string& content);
+/// The bytes of the whole regular file at `path`; nothing when it cannot be read.
+std::optional<std::string> read_whole_file(std::string_view path);
 
 /// Whether host file `device`/`inode` is the source a SourceFile has open now: a copy target
 /// must never be that file, or opening it would empty the source.

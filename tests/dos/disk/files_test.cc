@@ -52,23 +52,17 @@ TEST_F(FileServices, AttributesFollowModeNameAndKind) {
   for (const Case& c : cases) {
     pty::write_file(dir_ / c.name, "x");
     ASSERT_EQ(chmod((dir_ / c.name).c_str(), c.mode), 0);
-    std::uint16_t attributes = 0;
-    ASSERT_EQ(dos::get_attributes(std::string("F:\\") + c.name, attributes), 0) << c.name;
-    EXPECT_EQ(attributes, c.attributes) << c.name;
+    EXPECT_EQ(dos::get_attributes(std::string("F:\\") + c.name), c.attributes) << c.name;
   }
   ASSERT_EQ(mkdir((dir_ / "SUB").c_str(), 0755), 0);
-  std::uint16_t attributes = 0;
-  ASSERT_EQ(dos::get_attributes("F:\\SUB", attributes), 0);
-  EXPECT_EQ(attributes, 0x10);
+  EXPECT_EQ(dos::get_attributes("F:\\SUB"), 0x10);
 }
 
-TEST_F(FileServices, GetAttributesLeavesTheWordAloneOnFailure) {
-  std::uint16_t attributes = 0xABCD;
-  EXPECT_NE(dos::get_attributes("F:\\MISSING", attributes), 0);
-  EXPECT_NE(dos::get_attributes("F:\\NODIR\\MISSING", attributes), 0);
+TEST_F(FileServices, GetAttributesGivesNothingForAFileNotThere) {
+  EXPECT_EQ(dos::get_attributes("F:\\MISSING"), std::nullopt);
+  EXPECT_EQ(dos::get_attributes("F:\\NODIR\\MISSING"), std::nullopt);
   test_support::ScopedEnv no_drive("DSPAN_DRIVE_G", std::nullopt);
-  EXPECT_NE(dos::get_attributes("G:\\X", attributes), 0);
-  EXPECT_EQ(attributes, 0xABCD);
+  EXPECT_EQ(dos::get_attributes("G:\\X"), std::nullopt);
 }
 
 TEST_F(FileServices, ClearingAndRestoringGivesBackTheExactMode) {
@@ -77,8 +71,9 @@ TEST_F(FileServices, ClearingAndRestoringGivesBackTheExactMode) {
     const std::string path = dir_ / "source.dat";
     pty::write_file(path, "data");
     ASSERT_EQ(chmod(path.c_str(), mode), 0);
-    std::uint16_t attributes = 0;
-    ASSERT_EQ(dos::get_attributes("F:\\source.dat", attributes), 0);
+    const std::optional<std::uint16_t> got = dos::get_attributes("F:\\source.dat");
+    ASSERT_TRUE(got);
+    const std::uint16_t attributes = *got;
     ASSERT_EQ(dos::set_attributes("F:\\source.dat", attributes & ~dos::attribute::read_only), 0);
     EXPECT_EQ(mode_of(path), mode | S_IWUSR) << std::oct << mode;
     ASSERT_EQ(dos::set_attributes("F:\\source.dat", attributes), 0);
@@ -181,9 +176,7 @@ TEST_F(FileServices, SourceFileRefusesAFifoWithoutWaiting) {
   ASSERT_EQ(mkfifo((dir_ / "fifo.bin").c_str(), 0644), 0);
   dos::SourceFile source;
   EXPECT_FALSE(source.open("F:\\fifo.bin"));
-  std::string content = "stale";
-  EXPECT_NE(dos::read_whole_file("F:\\fifo.bin", content), 0);
-  EXPECT_EQ(content, "stale");
+  EXPECT_EQ(dos::read_whole_file("F:\\fifo.bin"), std::nullopt);
 }
 
 TEST_F(FileServices, ReadWholeFileGivesEveryByte) {
@@ -192,12 +185,8 @@ TEST_F(FileServices, ReadWholeFileGivesEveryByte) {
     content[i] = static_cast<char>(i * 7);
   }
   pty::write_file(dir_ / "whole.bin", content);
-  std::string read = "stale";
-  ASSERT_EQ(dos::read_whole_file("F:\\whole.bin", read), 0);
-  EXPECT_EQ(read, content);
-  std::string untouched = "stale";
-  EXPECT_NE(dos::read_whole_file("F:\\missing.bin", untouched), 0);
-  EXPECT_EQ(untouched, "stale");
+  EXPECT_EQ(dos::read_whole_file("F:\\whole.bin"), content);
+  EXPECT_EQ(dos::read_whole_file("F:\\missing.bin"), std::nullopt);
 }
 
 TEST_F(FileServices, OutputFileKeepsTheOldContentUntilTheFirstWrite) {
