@@ -96,8 +96,9 @@ FileRecord found_record(const dos::FindRecord& found, const std::string& path) {
   return record;
 }
 
-/// What one gathering has taken so far, by upper-cased bare name: the path it came from.
-using GatheredNames = std::unordered_map<std::string, std::string>;
+/// What one gathering has taken so far, by upper-cased bare name: the number of its record in
+/// the scratch file, which holds the path it came from.
+using GatheredNames = std::unordered_map<std::string, std::size_t>;
 
 /// What the gathering of one run carries from file to file.
 struct Gatherer {
@@ -118,10 +119,14 @@ struct Gatherer {
     }
     // The index knows files by bare name only, and DOS ignores case: a second file of that
     // name from elsewhere would take the first one's place on the set.
-    const auto [earlier, first_time] = gathered.try_emplace(dos::upper_cased(bare_name), path);
-    if (!first_time && !same_significant_name(earlier->second, path)) {
-      report_same_bare_name(window, path, earlier->second);
-      return false;
+    const auto [earlier, first_time] =
+        gathered.try_emplace(dos::upper_cased(bare_name), scratch.count());
+    if (!first_time) {
+      const std::string earlier_path(significant_name(scratch.records()[earlier->second]));
+      if (!same_significant_name(earlier_path, path)) {
+        report_same_bare_name(window, path, earlier_path);
+        return false;
+      }
     }
     FileRecord record = found_record(found, path);
     if (old_set != nullptr)

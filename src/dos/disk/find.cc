@@ -75,7 +75,7 @@ std::optional<LastFound> last_found;
 
 /// Fills the entry fields of `record` for `name` in its directory; false when it cannot be
 /// stat'ed (a broken link, or gone since the directory was read).
-bool report(FindRecord& record, const std::string& name) {
+bool report(FindRecord& record, std::string_view name) {
   std::string path = joined(record.directory, name);
   struct stat info {};
   // The link itself first: of a plain file that one lookup says all.
@@ -102,9 +102,19 @@ bool report(FindRecord& record, const std::string& name) {
   return true;
 }
 
+void add_match(FindRecord& record, std::string_view name) {
+  record.matches.push_back(static_cast<std::uint32_t>(record.matched_names.size()));
+  record.matched_names.append(name);
+  record.matched_names.push_back('\0');
+}
+
+std::string_view match_at(const FindRecord& record, std::size_t index) {
+  return std::string_view(record.matched_names.c_str() + record.matches[index]);
+}
+
 int report_next(FindRecord& record) {
   while (record.next < record.matches.size()) {
-    if (report(record, record.matches[record.next++])) {
+    if (report(record, match_at(record, record.next++))) {
       return 0;
     }
   }
@@ -129,18 +139,23 @@ int scan_directory(FindRecord& record, std::string_view pattern) {
   }
   while (const dirent* entry = readdir(directory)) {
     if (wildcard_match(pattern, entry->d_name)) {
-      record.matches.emplace_back(entry->d_name);
+      add_match(record, entry->d_name);
     }
   }
   closedir(directory);
-  std::sort(record.matches.begin(), record.matches.end());
+  // Packed, a disk of thousands of names costs their bytes, not a string each.
+  std::sort(record.matches.begin(), record.matches.end(),
+            [&record](std::uint32_t a, std::uint32_t b) {
+              return std::string_view(record.matched_names.c_str() + a) <
+                     std::string_view(record.matched_names.c_str() + b);
+            });
   return report_next(record) == 0 ? 0 : error::file_not_found;
 }
 
 int look_up_directly(FindRecord& record, std::string_view name) {
-  record.matches.emplace_back(name);
+  add_match(record, name);
   record.next = 1;
-  if (report(record, record.matches.front())) {
+  if (report(record, match_at(record, 0))) {
     return 0;
   }
   const int failure = errno;
@@ -159,6 +174,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 int find_first(std::string_view path, FindRecord& record) {
   const std::string_view text = path.substr(0, path.find('\0'));
   record.directory.clear();
+  record.matched_names.clear();
   record.matches.clear();
   record.next = 0;
 

@@ -40,9 +40,10 @@ struct FindRecord {
   std::string name;  ///< the whole host name, case kept
 
   // The search's own state; the caller never changes it.
-  std::string directory;             ///< host directory searched
-  std::vector<std::string> matches;  ///< names that matched, sorted by byte order
-  std::size_t next = 0;              ///< the next of `matches` to report
+  std::string directory;               ///< host directory searched
+  std::string matched_names;           ///< the names that matched, each ended by a NUL
+  std::vector<std::uint32_t> matches;  ///< where each begins there, sorted by byte order
+  std::size_t next = 0;                ///< the next of `matches` to report
 };
 
 /// Starts a search for `path` (up to a NUL within it), with the attribute set 17h. Returns 0 and
