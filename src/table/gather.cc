@@ -21,11 +21,7 @@ namespace {
 /// component. Taken whole, for a source path may be as long as the host allows.
 std::string specification_prefix(std::string_view specification) {
   specification = specification.substr(0, specification.find('\0'));
-  const std::size_t after_drive = specification.size() >= 2 && specification[1] == ':' ? 2 : 0;
-  const std::size_t separator = specification.find_last_of("\\/");
-  const std::size_t name_start =
-      separator == std::string_view::npos || separator < after_drive ? after_drive : separator + 1;
-  return std::string(specification.substr(0, name_start));
+  return std::string(specification.substr(0, dos::last_component_start(specification)));
 }
 
 /// The specification with its last component replaced by the found name.

@@ -178,10 +178,7 @@ int find_first(std::string_view path, FindRecord& record) {
   record.matches.clear();
   record.next = 0;
 
-  const std::size_t after_drive = text.size() >= 2 && text[1] == ':' ? 2 : 0;
-  const std::size_t separator = text.find_last_of("\\/");
-  const std::size_t name_start =
-      separator == std::string_view::npos || separator < after_drive ? after_drive : separator + 1;
+  const std::size_t name_start = last_component_start(text);
   const std::string_view name = text.substr(name_start);
   const std::optional<std::string> directory = host_path(text.substr(0, name_start));
   if (!directory) {

@@ -66,6 +66,13 @@ std::string make_path(std::string_view drive, std::string_view directory, std::s
   return path;
 }
 
+std::size_t last_component_start(std::string_view path) {
+  const std::size_t after_drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  const std::size_t separator = path.find_last_of("\\/");
+  return separator == std::string_view::npos || separator < after_drive ? after_drive
+                                                                        : separator + 1;
+}
+
 std::string upper_cased(std::string_view name) {
   std::string upper(name);
   for (char& c : upper)

@@ -1,6 +1,7 @@
 #ifndef DSPAN_DOS_DISK_PATHS_H_
 #define DSPAN_DOS_DISK_PATHS_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ inline char upper_case(char c) {
 
 /// `name` upper-cased as DOS does its names.
 std::string upper_cased(std::string_view name);
+
+/// Where the last component of `path` begins: after its last separator, or after its drive.
+std::size_t last_component_start(std::string_view path);
 
 /// Joins the parts, adding the colon, the separator and the dot where they are missing.
 std::string make_path(std::string_view drive, std::string_view directory, std::string_view base,

@@ -72,4 +72,17 @@ TEST(MakePath, GivesBackWhatSplitPathTookApart) {
   }
 }
 
+TEST(LastComponentStart, IsAfterTheLastSeparatorOrTheDrive) {
+  const struct {
+    std::string_view path;
+    std::size_t start;
+  } cases[] = {
+      {"", 0},       {"README", 0},     {"C:", 2},
+      {"C:*.*", 2},  {"C:\\", 3},       {"C:\\TEMP\\*.GIF", 8},
+      {"a/b\\c", 4}, {"\\ROOT.TXT", 1}, {"C:\\LONG NAME", 3},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(dos::last_component_start(c.path), c.start) << c.path;
+}
+
 }  // namespace
