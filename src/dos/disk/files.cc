@@ -125,4 +125,16 @@ int rename_file(std::string_view old_path, std::string_view new_path) {
   return 0;
 }
 
+bool is_unfinished_file_name(std::string_view name) {
+  if (name.size() != unfinished_file_name.size())
+    return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char a = name[i];
+    const char b = unfinished_file_name[i];
+    if (a != b && (a | 0x20) != (b | 0x20))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace dos

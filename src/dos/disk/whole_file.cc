@@ -75,18 +75,6 @@ std::string unfinished_beside(const std::string& host_path) {
 
 }  // namespace
 
-bool is_unfinished_file_name(std::string_view name) {
-  if (name.size() != unfinished_file_name.size())
-    return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char a = name[i];
-    const char b = unfinished_file_name[i];
-    if (a != b && (a | 0x20) != (b | 0x20))
-      return false;
-  }
-  return true;
-}
-
 WholeFile::WholeFile(WholeFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       taking_(other.taking_),
