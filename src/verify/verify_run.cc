@@ -25,7 +25,7 @@
 namespace {
 
 /// Each of the two files of a comparison is read in pieces of this size.
-constexpr std::size_t compare_piece = std::size_t{1024} * 1024;
+constexpr std::size_t compare_piece = std::size_t{128} * 1024;
 
 /// A gathered source and the index line of its copy.
 struct SourceOfCopy {
