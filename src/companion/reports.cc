@@ -6,8 +6,8 @@
 void Reports::report(std::string_view subject, std::string_view what) {
   ++count_;
   show_message(window_, message_lines({subject, std::string(what)}));
-  dos::error_line(std::string(program_.name) + ": " + std::string(subject) + ": " +
-                  std::string(what));
+  dos::report_line(std::string(program_.name) + ": " + std::string(subject) + ": " +
+                   std::string(what));
 }
 
 std::string set_path(std::string_view set, std::string_view name) {

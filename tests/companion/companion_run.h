@@ -28,6 +28,21 @@ inline std::vector<std::string> reports_in(std::string_view output, std::string_
   return reports;
 }
 
+/// The screen's rows from the first that begins with `first` to the last that shows anything;
+/// empty when no row begins with it.
+inline std::vector<std::string> rows_from(const pty::PtySession& session, std::string_view first) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= 25; ++row) {
+    std::string text = session.row_text(row);
+    if (rows.empty() && text.rfind(first, 0) != 0)
+      continue;
+    rows.push_back(std::move(text));
+  }
+  while (!rows.empty() && rows.back().empty())
+    rows.pop_back();
+  return rows;
+}
+
 /// A set made by dspan of five files on three disks of 16 KB, for the companion programs to run
 /// on: A.DAT and D.TXT on disk 1, C.TXT and B.DAT on disk 2, E.TXT and the index on disk 3.
 class CompanionTest : public set_run::SetTest {

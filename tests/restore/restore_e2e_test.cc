@@ -143,6 +143,17 @@ TEST_F(RestoreTest, CopyOfAnotherSizeIsRestoredAsFoundAndReported) {
   EXPECT_EQ(set_run::time_text(pty::mtime(restored("E.TXT"))), "1992-08-27 09:07:00");
 }
 
+TEST_F(RestoreTest, ReportsOnTheWindowsTerminalFollowTheClosingMessage) {
+  ASSERT_EQ(::unlink(on_disk(2, "B.DAT").c_str()), 0);
+  set_run::SetRun& run = start_restore({"B.DAT"});
+  EXPECT_EQ(run.run_to_end(), 1);
+  // Written while the window stands, the report would be drawn over at once.
+  EXPECT_EQ(
+      companion_run::rows_from(run.session(), "/DSPAN-RESTORE"),
+      (Lines{"/DSPAN-RESTORE: $End", "dspan-restore: A:\\B.DAT on disk 2: missing, not restored"}))
+      << run.session().screen_text();
+}
+
 struct Choice {
   std::string name;
   Names names;

@@ -95,6 +95,16 @@ TEST_F(VerifyTest, EveryDamageIsNamedOnItsOwnLine) {
   EXPECT_EQ(every_disk(), before);
 }
 
+TEST_F(VerifyTest, ReportsOnTheWindowsTerminalFollowTheClosingMessage) {
+  ASSERT_EQ(::unlink(on_disk(2, "B.DAT").c_str()), 0);
+  set_run::SetRun& run = start_verify({"A:"});
+  EXPECT_EQ(run.run_to_end(), 1);
+  // Written while the window stands, the report would be drawn over at once.
+  EXPECT_EQ(companion_run::rows_from(run.session(), "/DSPAN-VERIFY"),
+            (Lines{"/DSPAN-VERIFY: $End", "dspan-verify: A:\\B.DAT on disk 2: missing"}))
+      << run.session().screen_text();
+}
+
 TEST_F(VerifyTest, CopyOfAnotherSizeIsNamedWithBothSizes) {
   pty::write_sized_file(on_disk(3, "E.TXT"), 1400, 5);
   pty::set_mtime(on_disk(3, "E.TXT"), {1992, 8, 27, 9, 5, 0});
