@@ -77,24 +77,30 @@ class InterruptionTest : public set_run::SetTest {
       return false;
     disks_.insert(1);
     run.session().send(set_run::enter);
-    // The copy is written under the unfinished name until it is whole.
-    const std::string copy = on_disk(1, dos::unfinished_file_name);
+    // The copy is written under the unfinished name until it is whole, and so is the index
+    // after it: the unfinished file is the copy's only while the copy has not taken its name.
+    // Its name is looked for after the size, since once there it stays.
+    const std::string unfinished = on_disk(1, dos::unfinished_file_name);
+    const std::string named = on_disk(1, "BIG.DAT");
+    const auto half_written = [&] {
+      const off_t written = size_of(unfinished);
+      return written > 0 && written < size && !pty::file_exists(named);
+    };
     // A guard against a program that never starts the copy, not a measure of its speed.
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (;;) {
-      const off_t written = size_of(copy);
-      if (written > 0 && written < size) {
+      if (half_written()) {
         run.session().signal(SIGSTOP);
         break;
       }
-      if (written == size || !run.session().running() || std::chrono::steady_clock::now() > give_up)
+      if (pty::file_exists(named) || !run.session().running() ||
+          std::chrono::steady_clock::now() > give_up)
         return false;
     }
     while (!stopped(run.session().pid())) {
     }
     // The copy may have been finished and given its name before the stop took hold.
-    const off_t written = size_of(copy);
-    return written > 0 && written < size;
+    return half_written();
   }
 };
 
