@@ -28,7 +28,7 @@ bool ListedNames::holds(std::string_view name, std::int32_t /*size*/) const {
   const std::string path = set_path(set_, name);
   dos::FindRecord found;
   constexpr std::uint8_t not_files = dos::attribute::directory | dos::attribute::volume_label;
-  return dos::find_first(path, found) == 0 && (found.attribute & not_files) == 0 &&
+  return dos::find_first(path, found).ok() && (found.attribute & not_files) == 0 &&
          found.name == name;
 }
 

@@ -35,7 +35,7 @@ std::uint32_t find_old_index(Window& window, const std::string& path) {
     if (key == escape_key)
       dos::end_by_user();
     dos::FindRecord found;
-    if (dos::find_first(path, found) == 0 && (found.attribute & dos::attribute::directory) == 0) {
+    if (dos::find_first(path, found).ok() && (found.attribute & dos::attribute::directory) == 0) {
       return found.size;
     }
     key = window_prompt(window, "DSPAN.$$$ file not found");

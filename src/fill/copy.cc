@@ -46,7 +46,7 @@ bool write_pass(std::span<const std::byte> chunk, CopyProgress& progress) {
 /// True when the copy on the disk has the size the record was gathered with.
 bool copy_is_whole(const std::string& target, std::int32_t size) {
   dos::FindRecord found;
-  return dos::find_first(target, found) == 0 && static_cast<std::int64_t>(found.size) == size;
+  return dos::find_first(target, found).ok() && static_cast<std::int64_t>(found.size) == size;
 }
 
 /// How one copy of the source ended.
@@ -59,9 +59,8 @@ enum class Outcome {
 };
 
 /// How a target that could not be made or named failed: a full directory, or anything else.
-Outcome target_refused() {
-  return dos::target_error() == dos::error::no_directory_entry ? Outcome::no_entry_left
-                                                               : Outcome::not_written;
+Outcome target_refused(dos::Status refusal) {
+  return refusal == dos::error::no_directory_entry ? Outcome::no_entry_left : Outcome::not_written;
 }
 
 Outcome copy_once(const FileRecord& record, const std::string& source, const std::string& target,
@@ -74,8 +73,8 @@ Outcome copy_once(const FileRecord& record, const std::string& source, const std
   if (!input.open(source))
     fail_on_source("dspan: cannot open the source " + source);
   // A target that cannot be created is written to no further; the check reports it.
-  if (!dos::target_open(target))
-    return dos::target_is_open_source(target) ? Outcome::in_place : target_refused();
+  if (const dos::Status opened = dos::target_open(target); !opened.ok())
+    return dos::target_is_open_source(target) ? Outcome::in_place : target_refused(opened);
   for (const std::size_t chunk : copy_passes(record.size, buffer.size())) {
     if (!input.read_exact(buffer.first(chunk)))
       fail_on_source("dspan: cannot read all " + std::to_string(record.size) +
@@ -92,8 +91,10 @@ Outcome copy_once(const FileRecord& record, const std::string& source, const std
   }
   // What a full disk refuses may show only when the last of the copy is flushed at the close.
   // A real FAT disk may find its root full only when the finished copy takes its name.
-  if (dos::target_close(record.year, record.month, record.day, record.hour, record.minute) != 0)
-    return target_refused();
+  const dos::Status closed =
+      dos::target_close(record.year, record.month, record.day, record.hour, record.minute);
+  if (!closed.ok())
+    return target_refused(closed);
   return Outcome::named;
 }
 

@@ -11,8 +11,8 @@
 namespace {
 
 /// Why the disk in the drive cannot take the directory, in the window's words.
-std::string_view refusal(int error) {
-  switch (error) {
+std::string_view refusal(dos::Status error) {
+  switch (error.code) {
     case dos::error::write_protect:
       return "the disk is write-protected.";
     case dos::error::file_exists:
@@ -39,9 +39,9 @@ void make_destination_directory(std::string_view destination, Window& window,
   if (!names_a_directory(destination))
     return;
   for (;;) {
-    const int error = dos::make_directories(destination);
+    const dos::Status error = dos::make_directories(destination);
     // A drive with no disk is asked for again by the free-space measure that follows.
-    if (error == 0 || error == dos::error::invalid_drive)
+    if (error.ok() || error == dos::error::invalid_drive)
       return;
     show_composed(window, ComposedMessage()
                               .words("Cannot create the directory")

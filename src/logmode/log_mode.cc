@@ -41,7 +41,7 @@ struct DiskReading {
 DiskReading read_disk(const std::string& search_path, int disk) {
   DiskReading reading;
   dos::FindRecord found;
-  for (int result = dos::find_first(search_path, found); result == 0;
+  for (dos::Status result = dos::find_first(search_path, found); result.ok();
        result = dos::find_next(found)) {
     LogEntry entry = log_entry(found, disk);
     if (entry.kind == LogEntry::Kind::skipped)

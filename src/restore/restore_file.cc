@@ -36,7 +36,7 @@ Restored restore_file(std::string_view copy, const dos::FindRecord& found, std::
   dos::ReadOnlyFile input;
   if (!input.open(copy, dos::ReadOnlyFile::From::cache))
     return Restored::copy_unreadable;
-  if (!dos::target_open_new(target))
+  if (!dos::target_open_new(target).ok())
     return refused(target);
   for (;;) {
     const std::int64_t got = input.read(buffer);
@@ -55,7 +55,7 @@ Restored restore_file(std::string_view copy, const dos::FindRecord& found, std::
   input.close();
   const dos::DosDate date = dos::unpack_date(found.date);
   const dos::DosTime time = dos::unpack_time(found.time);
-  if (dos::target_close(date.year, date.month, date.day, time.hour, time.minute) != 0)
+  if (!dos::target_close(date.year, date.month, date.day, time.hour, time.minute).ok())
     return refused(target);
   return Restored::whole;
 }

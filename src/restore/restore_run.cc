@@ -55,7 +55,7 @@ void make_target(const Companion& program, std::string_view set, std::string_vie
   if (lies_on_set_drive(target, set[0]))
     dos::end_with_error_report(std::string(program.name) + ": the target " + std::string(target) +
                                " lies on the set's drive; its disks are never written");
-  if (dos::make_host_directories(target) != 0)
+  if (!dos::make_host_directories(target).ok())
     dos::end_with_error_report(std::string(program.name) + ": cannot make the directory " +
                                std::string(target));
 }
@@ -79,7 +79,7 @@ void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
     return;
   }
   dos::FindRecord found;
-  if (dos::find_first(copy, found) != 0 || (found.attribute & dos::attribute::directory) != 0) {
+  if (!dos::find_first(copy, found).ok() || (found.attribute & dos::attribute::directory) != 0) {
     ++state.counts.missing;
     state.reports.report(on_disk(state.set, file.name, file.disk), "missing, not restored");
     return;

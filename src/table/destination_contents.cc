@@ -19,14 +19,15 @@ bool DestinationContents::holds(std::string_view name, std::int32_t size) const 
   // A name without wildcards is looked up directly, so this stays cheap on a full disk.
   const std::string path = destination_ + "\\" + std::string(name);
   dos::FindRecord found;
-  return dos::find_first(path, found) == 0 && !is_directory_or_label(found) && found.name == name &&
+  return dos::find_first(path, found).ok() && !is_directory_or_label(found) && found.name == name &&
          static_cast<std::int64_t>(found.size) == size;
 }
 
 bool DestinationContents::holds_any_file() const {
   const std::string path = destination_ + "\\*.*";
   dos::FindRecord found;
-  for (int result = dos::find_first(path, found); result == 0; result = dos::find_next(found)) {
+  for (dos::Status result = dos::find_first(path, found); result.ok();
+       result = dos::find_next(found)) {
     if (!is_directory_or_label(found) && found.size != 0 && found.name != index_file_name)
       return true;
   }

@@ -154,7 +154,7 @@ std::vector<std::string> gather_files(std::span<const std::string> specification
     const std::string prefix = specification_prefix(specification);
     bool matched_any = false;
     bool took_any = false;
-    for (int result = dos::find_first(specification, found); result == 0;
+    for (dos::Status result = dos::find_first(specification, found); result.ok();
          result = dos::find_next(found)) {
       if (!is_gathered_kind(found))
         continue;

@@ -217,7 +217,7 @@ OldIndex read_old_index(std::string_view path, std::size_t lines) {
 }
 
 void remove_old_index(std::string_view path) {
-  if (dos::delete_file(path) != 0)
+  if (!dos::delete_file(path).ok())
     dos::end_with_error_report("dspan: cannot delete the index " + std::string(path));
 }
 

@@ -37,7 +37,7 @@ bool wants_rename(Window& window, std::string_view destination, std::string_view
 void delete_copy(Window& window, std::string_view destination, std::string_view name, int disk,
                  std::vector<int>& freed_disks, DiskRequests& requests) {
   const std::string path = old_path(destination, name);
-  if (dos::delete_file(path) != 0)
+  if (!dos::delete_file(path).ok())
     dos::end_with_closing_message("/DSPAN: Delete failure!...Aborted!");
   requests.removed(disk, name);
   show_message(window, path + " deleted");
@@ -68,7 +68,7 @@ std::string rename_copy(Window& window, std::string_view destination, std::strin
     return set_names.holds(candidate);
   };
   std::string candidate = next_usable_rename(name, taken);
-  while (!candidate.empty() && dos::rename_file(path, old_path(destination, candidate)) != 0)
+  while (!candidate.empty() && !dos::rename_file(path, old_path(destination, candidate)).ok())
     candidate = next_usable_rename(candidate, taken);
   if (candidate.empty())
     dos::end_with_closing_message("/DSPAN: Rename failure!");

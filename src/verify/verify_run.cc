@@ -87,7 +87,7 @@ void check_listed(std::string_view set, const std::vector<const IndexLine*>& lis
   for (const IndexLine* file : listed) {
     const std::string path = set_path(set, file->name);
     dos::FindRecord found;
-    if (dos::find_first(path, found) != 0 || (found.attribute & dos::attribute::directory) != 0) {
+    if (!dos::find_first(path, found).ok() || (found.attribute & dos::attribute::directory) != 0) {
       reports.report(on_disk(set, file->name, file->disk), "missing");
       continue;
     }
@@ -107,7 +107,8 @@ void check_unlisted(std::string_view set, int disk, const std::vector<const Inde
     names.insert(file->name);
   const std::string search = set_path(set, "*.*");
   dos::FindRecord found;
-  for (int result = dos::find_first(search, found); result == 0; result = dos::find_next(found)) {
+  for (dos::Status result = dos::find_first(search, found); result.ok();
+       result = dos::find_next(found)) {
     constexpr std::uint8_t not_files = dos::attribute::directory | dos::attribute::volume_label;
     if ((found.attribute & not_files) != 0 || is_set_own_file(found.name) ||
         names.contains(found.name))

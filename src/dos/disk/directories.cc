@@ -83,7 +83,7 @@ bool is_directory(const std::string& host) {
 
 }  // namespace
 
-int make_directories(std::string_view dos_path) {
+Status make_directories(std::string_view dos_path) {
   dos_path = dos_path.substr(0, dos_path.find('\0'));
   std::string host;
   char letter = '\0';
@@ -126,7 +126,7 @@ int make_directories(std::string_view dos_path) {
   return 0;
 }
 
-int make_host_directories(std::string_view path) {
+Status make_host_directories(std::string_view path) {
   const std::optional<std::string> host = host_path(path);
   if (!host)
     return error::invalid_drive;

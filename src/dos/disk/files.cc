@@ -60,7 +60,7 @@ std::optional<std::uint16_t> get_attributes(std::string_view path) {
   return attribute_of_entry(file.info.st_mode, last_component(file.host));
 }
 
-int set_attributes(std::string_view path, std::uint16_t attributes) {
+Status set_attributes(std::string_view path, std::uint16_t attributes) {
   const Resolved file = examine(resolve(path), true);
   if (file.error != 0) {
     return file.error;
@@ -76,7 +76,7 @@ int set_attributes(std::string_view path, std::uint16_t attributes) {
   return 0;
 }
 
-int delete_file(std::string_view path) {
+Status delete_file(std::string_view path) {
   const Resolved file = examine(resolve_to_change(path), false);
   if (file.error != 0) {
     return file.error;
@@ -97,7 +97,7 @@ int delete_file(std::string_view path) {
   return 0;
 }
 
-int rename_file(std::string_view old_path, std::string_view new_path) {
+Status rename_file(std::string_view old_path, std::string_view new_path) {
   const Resolved from = resolve_to_change(old_path);
   if (from.error != 0) {
     return from.error;

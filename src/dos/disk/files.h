@@ -5,17 +5,19 @@
 #include <optional>
 #include <string_view>
 
+#include "dos/disk/status.h"
+
 namespace dos {
 
 /// The DOS attribute byte of the file at `path`; nothing when it cannot be looked up.
 std::optional<std::uint16_t> get_attributes(std::string_view path);
 /// Sets or clears the owner's write permission after bit 01h; the other bits are ignored.
-int set_attributes(std::string_view path, std::uint16_t attributes);
+Status set_attributes(std::string_view path, std::uint16_t attributes);
 
 /// Fails for a missing file, a directory and a read-only file.
-int delete_file(std::string_view path);
+Status delete_file(std::string_view path);
 /// Never replaces an existing file; fails for a missing old file.
-int rename_file(std::string_view old_path, std::string_view new_path);
+Status rename_file(std::string_view old_path, std::string_view new_path);
 
 /// The name a copy or the index has in its directory until it is whole. Its base name is longer
 /// than an index line holds, so no file of a set can have it and no search of the program takes

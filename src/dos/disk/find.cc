@@ -112,7 +112,7 @@ std::string_view match_at(const FindRecord& record, std::size_t index) {
   return std::string_view(record.matched_names.c_str() + record.matches[index]);
 }
 
-int report_next(FindRecord& record) {
+Status report_next(FindRecord& record) {
   while (record.next < record.matches.size()) {
     if (report(record, match_at(record, record.next++))) {
       return 0;
@@ -132,7 +132,7 @@ std::string search_directory(const std::string& host_directory) {
   return directory;
 }
 
-int scan_directory(FindRecord& record, std::string_view pattern) {
+Status scan_directory(FindRecord& record, std::string_view pattern) {
   DIR* directory = opendir(record.directory.c_str());
   if (directory == nullptr) {
     return errno == EACCES ? error::access_denied : error::path_not_found;
@@ -149,10 +149,10 @@ int scan_directory(FindRecord& record, std::string_view pattern) {
               return std::string_view(record.matched_names.c_str() + a) <
                      std::string_view(record.matched_names.c_str() + b);
             });
-  return report_next(record) == 0 ? 0 : error::file_not_found;
+  return report_next(record).ok() ? Status{} : Status{error::file_not_found};
 }
 
-int look_up_directly(FindRecord& record, std::string_view name) {
+Status look_up_directly(FindRecord& record, std::string_view name) {
   add_match(record, name);
   record.next = 1;
   if (report(record, match_at(record, 0))) {
@@ -171,7 +171,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
          part_matches(pattern_parts.extension, name_parts.extension);
 }
 
-int find_first(std::string_view path, FindRecord& record) {
+Status find_first(std::string_view path, FindRecord& record) {
   const std::string_view text = path.substr(0, path.find('\0'));
   record.directory.clear();
   record.matched_names.clear();
@@ -192,7 +192,7 @@ int find_first(std::string_view path, FindRecord& record) {
   return has_wildcard(name) ? scan_directory(record, name) : look_up_directly(record, name);
 }
 
-int find_next(FindRecord& record) {
+Status find_next(FindRecord& record) {
   return report_next(record);
 }
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/disk/status.h"
+
 namespace dos {
 
 namespace attribute {
@@ -18,18 +20,6 @@ inline constexpr std::uint8_t volume_label = 0x08;
 inline constexpr std::uint8_t directory = 0x10;
 inline constexpr std::uint8_t archive = 0x20;
 }  // namespace attribute
-
-/// The DOS error codes the services report; callers test only for zero.
-namespace error {
-inline constexpr int file_not_found = 2;
-inline constexpr int path_not_found = 3;
-inline constexpr int access_denied = 5;
-inline constexpr int invalid_drive = 15;
-inline constexpr int no_more_files = 18;
-inline constexpr int file_exists = 80;
-/// The directory has no entry left for a new file: a full root directory of a FAT disk.
-inline constexpr int no_directory_entry = 82;
-}  // namespace error
 
 /// The caller's find record: what the last entry found holds, and the search's own state.
 struct FindRecord {
@@ -46,12 +36,13 @@ struct FindRecord {
   std::size_t next = 0;                ///< the next of `matches` to report
 };
 
-/// Starts a search for `path` (up to a NUL within it), with the attribute set 17h. Returns 0 and
-/// fills `record` when an entry was found.
-int find_first(std::string_view path, FindRecord& record);
+/// Starts a search for `path` (up to a NUL within it), with the attribute set 17h, in the record
+/// the caller holds for it. ok() when an entry was found and `record` now describes it.
+Status find_first(std::string_view path, FindRecord& record);
 
-/// The next entry of the search `record` carries; 0 when found.
-int find_next(FindRecord& record);
+/// Moves the search `record` carries on to its next entry; ok() when there was one,
+/// error::no_more_files at the end.
+Status find_next(FindRecord& record);
 
 /// DOS wildcard match of `name` against `pattern`, letter case ignored.
 bool wildcard_match(std::string_view pattern, std::string_view name);

@@ -44,7 +44,6 @@ struct Target {
 };
 
 std::optional<Target> target;
-int open_error = 0;
 
 /// Kept from one copy to the next; holds only bytes of the open target.
 std::unique_ptr<std::byte[]> stream_buffer;
@@ -88,25 +87,22 @@ bool flush(Target& file) {
 }
 
 /// Gives the target its own name when every byte it took is on the file; otherwise removes it.
-bool close_target() {
+Status close_target() {
   const std::string unfinished = target->file.unfinished_path();
-  bool whole = flush(*target) && !target->failed;
-  if (whole && target->on_file - target->handed_to_disk >= writeback_at_close) {
+  Status status = flush(*target) && !target->failed ? Status{} : Status{error::access_denied};
+  if (status.ok() && target->on_file - target->handed_to_disk >= writeback_at_close) {
     start_writeback(*target);
   }
-  if (whole) {
-    whole = target->file.finish();
-    if (!whole) {
-      open_error = error_of_failed_creation(errno, target->file.path());
-    }
+  if (status.ok() && !target->file.finish()) {
+    status = error_of_failed_creation(errno, target->file.path());
   }
-  if (!whole) {
+  if (!status.ok()) {
     // finish() removes the file when it fails; what it took is no longer on the medium.
     target->file.discard();
     note_file_resized(unfinished, target->size, 0);
   }
   target.reset();
-  return whole;
+  return status;
 }
 
 void stamp(int fd, int year, int month, int day, int hour, int minute) {
@@ -136,46 +132,38 @@ bool target_is_open_source(std::string_view path) {
                         static_cast<std::uint64_t>(found.st_ino));
 }
 
-int target_error() {
-  return open_error;
-}
-
 namespace {
 
-bool open_target(std::string_view path, WholeFile::Taking taking) {
+Status open_target(std::string_view path, WholeFile::Taking taking) {
   if (target) {
     close_target();
   }
-  open_error = error::access_denied;
   const PathToChange to_write = host_path_to_change(path);
   if (to_write.error != 0) {
-    open_error = to_write.error;
-    return false;
+    return to_write.error;
   }
   const std::string& host = to_write.host;
   // A file being read is never replaced: create() refuses the name then.
   WholeFile file;
   if (!file.create(host, taking)) {
-    open_error = error_of_failed_creation(errno, host);
-    return false;
+    return error_of_failed_creation(errno, host);
   }
-  open_error = 0;
   if (!stream_buffer) {
     stream_buffer = std::make_unique<std::byte[]>(stream_buffer_size);
   }
   buffered = 0;
   const bool simulated = lies_on_simulated_medium(file.unfinished_path());
   target = Target{std::move(file), simulated};
-  return true;
+  return {};
 }
 
 }  // namespace
 
-bool target_open(std::string_view path) {
+Status target_open(std::string_view path) {
   return open_target(path, WholeFile::Taking::replacing);
 }
 
-bool target_open_new(std::string_view path) {
+Status target_open_new(std::string_view path) {
   return open_target(path, WholeFile::Taking::never_replacing);
 }
 
@@ -218,21 +206,17 @@ void target_discard() {
   target.reset();
 }
 
-int target_close(int year, int month, int day, int hour, int minute) {
+Status target_close(int year, int month, int day, int hour, int minute) {
   if (!target) {
-    return -1;
+    return error::invalid_handle;
   }
-  open_error = error::access_denied;
   // The last bytes go out before the stamp, or their write would stamp the file anew.
-  bool whole = flush(*target);
+  const bool flushed = flush(*target);
   if (year != 0) {
     stamp(target->file.fd(), year, month, day, hour, minute);
   }
-  whole = close_target() && whole;
-  if (whole) {
-    open_error = 0;
-  }
-  return whole ? 0 : -1;
+  const Status closed = close_target();
+  return flushed || !closed.ok() ? closed : Status{error::access_denied};
 }
 
 }  // namespace dos

@@ -5,27 +5,28 @@
 #include <span>
 #include <string_view>
 
+#include "dos/disk/status.h"
+
 namespace dos {
 
 /// The one copy target, written under the unfinished name beside `path`; an older file at `path`
-/// stays as it was until the close. true when open. Anything but a file or a link at `path` (a
-/// directory, a device) is refused and never opened.
-bool target_open(std::string_view path);
+/// stays as it was until the close. ok() when open; error::no_directory_entry when the directory
+/// had no entry left for the file. Anything but a file or a link at `path` (a directory, a
+/// device) is refused and never opened.
+Status target_open(std::string_view path);
 /// As target_open, for a file that must be new: nothing that holds the name `path` when the file
 /// starts or when it is closed is ever replaced, and target_close then fails.
-bool target_open_new(std::string_view path);
-/// The DOS error of the last target_open or target_close, 0 when it succeeded:
-/// error::no_directory_entry when the directory had no entry left for the file.
-int target_error();
+Status target_open_new(std::string_view path);
 /// Whether the file at `path` is the source being read now, which target_open refuses to empty:
 /// the copy is already in its place.
 bool target_is_open_source(std::string_view path);
 /// Appends `bytes` (at most 30720); returns how many were written, 0 with no target open.
 std::size_t target_write(std::span<const std::byte> bytes);
 /// Unless `year` is 0, flushes and stamps the file with that date and minute (0 seconds), then
-/// closes it and gives it its name. 0 when it took its name whole; -1, with nothing of it left,
-/// when a write or the close failed or no target was open.
-int target_close(int year, int month, int day, int hour, int minute);
+/// closes it and gives it its name. ok() when it took its name whole; else, with nothing of it
+/// left, error::no_directory_entry when the directory had no entry left for its name,
+/// error::invalid_handle when no target was open, another error when a write or the close failed.
+Status target_close(int year, int month, int day, int hour, int minute);
 /// Closes the target and removes what was written of it; an older file of its name stays.
 void target_discard();
 

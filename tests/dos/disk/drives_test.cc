@@ -188,7 +188,8 @@ TEST_F(DriveMapping, FilesJustFoundAreKnownThroughTheirLinks) {
   const std::string pattern = elsewhere / "*.*";
   dos::FindRecord found;
   std::map<std::string, bool> seen;
-  for (int result = dos::find_first(pattern, found); result == 0; result = dos::find_next(found)) {
+  for (dos::Status result = dos::find_first(pattern, found); result.ok();
+       result = dos::find_next(found)) {
     if (found.name != "." && found.name != "..")
       seen[found.name] = dos::lies_on_drive(elsewhere / found.name, 'Q');
   }

@@ -229,7 +229,7 @@ TEST_F(FileServices, NoWriteGoesThroughALinkOnTheDisk) {
   ASSERT_TRUE(output.open("F:\\DSPAN.$$$"));
   ASSERT_TRUE(output.write("index"));
   ASSERT_TRUE(output.close());
-  ASSERT_TRUE(dos::target_open("F:\\COPY.DAT"));
+  ASSERT_TRUE(dos::target_open("F:\\COPY.DAT").ok());
   EXPECT_EQ(dos::target_write(bytes_of("copy")), 4u);
   EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
 
@@ -244,7 +244,7 @@ TEST_F(FileServices, NoWriteGoesThroughALinkOnTheDisk) {
 }
 
 TEST_F(FileServices, TargetIsStampedWithTheSourceMinute) {
-  ASSERT_TRUE(dos::target_open("F:\\STAMPED.TXT"));
+  ASSERT_TRUE(dos::target_open("F:\\STAMPED.TXT").ok());
   EXPECT_EQ(dos::target_write(bytes_of("stamped")), 7u);
   ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
 
@@ -264,7 +264,7 @@ TEST_F(FileServices, TargetIsStampedWithTheSourceMinute) {
 
 TEST_F(FileServices, TargetWithYearZeroKeepsTheTimeOfWriting) {
   const std::time_t before = std::time(nullptr);
-  ASSERT_TRUE(dos::target_open("F:\\NOW.TXT"));
+  ASSERT_TRUE(dos::target_open("F:\\NOW.TXT").ok());
   ASSERT_EQ(dos::target_close(0, 8, 27, 9, 5), 0);
   struct stat info {};
   ASSERT_EQ(stat((dir_ / "NOW.TXT").c_str(), &info), 0);
@@ -275,7 +275,7 @@ TEST_F(FileServices, TargetReplacesAnOldFileWhenClosedAndKeepsBytesUnchanged) {
   const std::string older(5000, 'o');
   pty::write_file(dir_ / "DATA.BIN", older);
   const std::string bytes("\r\n\0\x1a\xff\n\r", 7);
-  ASSERT_TRUE(dos::target_open("F:\\DATA.BIN"));
+  ASSERT_TRUE(dos::target_open("F:\\DATA.BIN").ok());
   EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), older);
   EXPECT_EQ(dos::target_write(bytes_of(bytes)), bytes.size());
   EXPECT_EQ(dos::target_write(bytes_of(bytes)), bytes.size());
@@ -285,14 +285,15 @@ TEST_F(FileServices, TargetReplacesAnOldFileWhenClosedAndKeepsBytesUnchanged) {
 
 TEST_F(FileServices, DiscardedTargetLeavesTheOlderFileAndNothingElse) {
   pty::write_file(dir_ / "DATA.BIN", "older");
-  ASSERT_TRUE(dos::target_open("F:\\DATA.BIN"));
+  ASSERT_TRUE(dos::target_open("F:\\DATA.BIN").ok());
   EXPECT_EQ(dos::target_write(bytes_of("half a cop")), 10u);
   EXPECT_EQ(pty::list_dir(dir_.path()),
             (std::vector<std::string>{"DATA.BIN", std::string(dos::unfinished_file_name)}));
   dos::target_discard();
   EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{"DATA.BIN"});
   EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), "older");
-  EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5), -1);  // nothing open any more
+  EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5),
+            dos::error::invalid_handle);  // nothing open any more
 }
 
 TEST_F(FileServices, LeftoverUnfinishedFileGoesWithTheNextFileWrittenThere) {
@@ -305,7 +306,7 @@ TEST_F(FileServices, LeftoverUnfinishedFileGoesWithTheNextFileWrittenThere) {
       ASSERT_TRUE(output.write("line\r\n"));
       ASSERT_TRUE(output.close());
     } else {
-      ASSERT_TRUE(dos::target_open("F:\\COPY.DAT"));
+      ASSERT_TRUE(dos::target_open("F:\\COPY.DAT").ok());
       ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
     }
     for (const std::string& name : pty::list_dir(dir_.path()))
@@ -321,7 +322,7 @@ TEST_F(FileServices, NameHeldByAnythingButAFileIsRefusedUnopened) {
   ASSERT_GE(reader, 0);
   for (const char* name : {"FIFO.DAT", "DIR.DAT"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(dos::target_open(std::string("F:\\") + name));
+    EXPECT_FALSE(dos::target_open(std::string("F:\\") + name).ok());
     dos::OutputFile output;
     EXPECT_FALSE(output.open(std::string("F:\\") + name));
   }
@@ -338,15 +339,15 @@ TEST_F(FileServices, NameHeldByAnythingButAFileIsRefusedUnopened) {
 
 TEST_F(FileServices, WithNoTargetNothingIsWritten) {
   EXPECT_EQ(dos::target_write(bytes_of("lost")), 0u);
-  EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5), -1);
-  EXPECT_FALSE(dos::target_open("F:\\NODIR\\X.TXT"));
+  EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5), dos::error::invalid_handle);
+  EXPECT_FALSE(dos::target_open("F:\\NODIR\\X.TXT").ok());
   EXPECT_EQ(dos::target_write(bytes_of("lost")), 0u);
-  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), -1);
+  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), dos::error::invalid_handle);
   test_support::ScopedEnv no_drive("DSPAN_DRIVE_H", std::nullopt);
-  EXPECT_FALSE(dos::target_open("H:\\X.TXT"));
-  ASSERT_TRUE(dos::target_open("F:\\ONCE.TXT"));
+  EXPECT_FALSE(dos::target_open("H:\\X.TXT").ok());
+  ASSERT_TRUE(dos::target_open("F:\\ONCE.TXT").ok());
   EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
-  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), -1);  // already closed
+  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), dos::error::invalid_handle);  // already closed
 }
 
 }  // namespace

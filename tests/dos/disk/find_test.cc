@@ -72,7 +72,8 @@ class DirectorySearch : public ::testing::Test {
   static std::vector<std::string> names_found(std::string_view path) {
     std::vector<std::string> names;
     dos::FindRecord record;
-    for (int result = dos::find_first(path, record); result == 0; result = dos::find_next(record)) {
+    for (dos::Status result = dos::find_first(path, record); result.ok();
+         result = dos::find_next(record)) {
       names.push_back(record.name);
     }
     return names;
@@ -137,7 +138,7 @@ TEST_F(DirectorySearch, FillsAttributeDateTimeAndSize) {
 TEST_F(DirectorySearch, DotEntriesCarryTheDirectoryBit) {
   dos::FindRecord record;
   std::vector<std::string> directories;
-  for (int result = dos::find_first("Q:\\SUB\\*.*", record); result == 0;
+  for (dos::Status result = dos::find_first("Q:\\SUB\\*.*", record); result.ok();
        result = dos::find_next(record)) {
     if (record.attribute & dos::attribute::directory) {
       directories.push_back(record.name);
@@ -160,14 +161,14 @@ TEST_F(DirectorySearch, InterleavedSearchesKeepTheirOwnPlace) {
   dos::FindRecord second;
   std::vector<std::string> from_first;
   std::vector<std::string> from_second;
-  int first_result = dos::find_first("Q:\\*.TXT", first);
-  int second_result = dos::find_first("Q:\\SUB\\*.*", second);
-  while (first_result == 0 || second_result == 0) {
-    if (first_result == 0) {
+  dos::Status first_result = dos::find_first("Q:\\*.TXT", first);
+  dos::Status second_result = dos::find_first("Q:\\SUB\\*.*", second);
+  while (first_result.ok() || second_result.ok()) {
+    if (first_result.ok()) {
       from_first.push_back(first.name);
       first_result = dos::find_next(first);
     }
-    if (second_result == 0) {
+    if (second_result.ok()) {
       from_second.push_back(second.name);
       second_result = dos::find_next(second);
     }

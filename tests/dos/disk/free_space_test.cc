@@ -134,7 +134,7 @@ TEST_F(SimulatedMedium, OwnWritesAndDeletesAreCountedWithoutANewWalk) {
   pty::write_sized_file(dir_ / "old.bin", 600);
   ASSERT_EQ(free_bytes(), 102400u - 1024u);
 
-  ASSERT_TRUE(dos::target_open("S:\\COPY.BIN"));
+  ASSERT_TRUE(dos::target_open("S:\\COPY.BIN").ok());
   EXPECT_EQ(dos::target_write(bytes_of(std::string(1000, 'c'))), 1000u);
   EXPECT_EQ(free_bytes(), 102400u - 1024u - 1024u);
   EXPECT_EQ(dos::target_write(bytes_of(std::string(24, 'c'))), 24u);  // still two clusters
@@ -147,7 +147,7 @@ TEST_F(SimulatedMedium, OwnWritesAndDeletesAreCountedWithoutANewWalk) {
   EXPECT_EQ(free_bytes(), 102400u - 1024u);
 
   // A new copy of the name replaces the older one only when it is closed.
-  ASSERT_TRUE(dos::target_open("S:\\-COPY.BIN"));
+  ASSERT_TRUE(dos::target_open("S:\\-COPY.BIN").ok());
   EXPECT_EQ(free_bytes(), 102400u - 1024u);
   EXPECT_EQ(dos::target_write(bytes_of(std::string(600, 'n'))), 600u);
   EXPECT_EQ(free_bytes(), 102400u - 2048u);
@@ -184,7 +184,7 @@ TEST_F(SimulatedMedium, AFullMediumReportsNothingFree) {
 TEST_F(SimulatedMedium, AWritePastTheCapacityIsShort) {
   test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "4K");
   pty::write_file(dir_ / "small.bin", "x");  // one cluster of the eight
-  ASSERT_TRUE(dos::target_open("S:\\COPY.BIN"));
+  ASSERT_TRUE(dos::target_open("S:\\COPY.BIN").ok());
   EXPECT_EQ(dos::target_write(bytes_of(std::string(3000, 'a'))), 3000u);
   EXPECT_EQ(dos::target_write(bytes_of(std::string(3000, 'b'))), 3584u - 3000u);
   EXPECT_EQ(dos::target_write(bytes_of(std::string(10, 'c'))), 0u);
@@ -200,7 +200,7 @@ TEST_F(SimulatedMedium, AWritePastTheCapacityIsShort) {
 TEST_F(SimulatedMedium, ACapacityNotAWholeClusterHoldsOnlyWholeClusters) {
   test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "4000");
   EXPECT_EQ(free_bytes(), 3584u);
-  ASSERT_TRUE(dos::target_open("S:\\COPY.BIN"));
+  ASSERT_TRUE(dos::target_open("S:\\COPY.BIN").ok());
   EXPECT_EQ(dos::target_write(bytes_of(std::string(4000, 'a'))), 3584u);
   EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
 }
@@ -282,7 +282,7 @@ TEST_F(SimulatedMedium, AFloppyReportsItsOwnClustersToTheFreeSpaceQuery) {
 
 /// Creates `name` on drive S as the copier does, with `size` bytes.
 void copy_onto_s(std::string_view name, std::size_t size) {
-  ASSERT_TRUE(dos::target_open(std::string("S:\\") + std::string(name))) << name;
+  ASSERT_TRUE(dos::target_open(std::string("S:\\") + std::string(name)).ok()) << name;
   ASSERT_EQ(dos::target_write(bytes_of(std::string(size, 'x'))), size);
   ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
 }
@@ -313,8 +313,7 @@ TEST_F(SimulatedMedium, AFullRootDirectoryTakesNoNewFile) {
   pty::write_file(dir_ / "longfilename.text", "x");  // three entries of the 112
   for (int i = 1; i <= 109; ++i)
     copy_onto_s("F" + std::to_string(i) + ".TXT", 1);
-  EXPECT_FALSE(dos::target_open("S:\\ONE.MOR"));
-  EXPECT_EQ(dos::target_error(), dos::error::no_directory_entry);
+  EXPECT_EQ(dos::target_open("S:\\ONE.MOR"), dos::error::no_directory_entry);
   dos::OutputFile index;
   EXPECT_FALSE(index.open("S:\\DSPAN.$$$"));
   EXPECT_EQ(index.error(), dos::error::no_directory_entry);
@@ -325,11 +324,11 @@ TEST_F(SimulatedMedium, AFullRootDirectoryTakesNoNewFile) {
   EXPECT_EQ(free_bytes(), 730112u - 111u * 1024u);
   // A renamed file keeps its one entry; a deleted one frees it.
   ASSERT_EQ(dos::rename_file("S:\\F2.TXT", "S:\\-F2.TXT"), 0);
-  EXPECT_FALSE(dos::target_open("S:\\ONE.MOR"));
+  EXPECT_FALSE(dos::target_open("S:\\ONE.MOR").ok());
   ASSERT_EQ(dos::delete_file("S:\\F3.TXT"), 0);
   copy_onto_s("ONE.MOR", 1);
   dos::forget_measured_media();
-  EXPECT_FALSE(dos::target_open("S:\\TWO.MOR"));
+  EXPECT_FALSE(dos::target_open("S:\\TWO.MOR").ok());
 }
 
 TEST_F(SimulatedMedium, ALeftoverHoldingTheLastRootEntriesMakesRoomForTheNextFile) {
@@ -401,11 +400,11 @@ TEST_F(SmallFilesystem, ASimulatedSizeNeverExceedsTheRealFreeSpace) {
 
 TEST_F(SmallFilesystem, AWriteOnAFullFilesystemIsShort) {
   const std::string big(400 * 1024, 'z');
-  ASSERT_TRUE(dos::target_open("T:\\BIG.BIN"));
+  ASSERT_TRUE(dos::target_open("T:\\BIG.BIN").ok());
   const std::size_t written = dos::target_write(bytes_of(big));
   EXPECT_LT(written, big.size());
   // A copy the disk took only part of never takes its name, and leaves nothing behind.
-  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), -1);
+  EXPECT_FALSE(dos::target_close(0, 0, 0, 0, 0).ok());
   EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{});
 }
 

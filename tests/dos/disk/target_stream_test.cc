@@ -58,7 +58,7 @@ TEST_F(TargetStream, PiecesOfEverySizeReachTheFileInOrder) {
     for (const std::size_t piece : c.pieces)
       total += piece;
     const std::string content = pattern(total);
-    ASSERT_TRUE(dos::target_open("G:\\COPY.BIN")) << c.what;
+    ASSERT_TRUE(dos::target_open("G:\\COPY.BIN").ok()) << c.what;
     std::size_t at = 0;
     for (const std::size_t piece : c.pieces) {
       EXPECT_EQ(dos::target_write(bytes_of(std::string_view(content).substr(at, piece))), piece)
@@ -71,7 +71,7 @@ TEST_F(TargetStream, PiecesOfEverySizeReachTheFileInOrder) {
 }
 
 TEST_F(TargetStream, BytesStillBufferedDoNotUndoTheStamp) {
-  ASSERT_TRUE(dos::target_open("G:\\STAMPED.BIN"));
+  ASSERT_TRUE(dos::target_open("G:\\STAMPED.BIN").ok());
   ASSERT_EQ(dos::target_write(bytes_of(pattern(30720))), 30720u);
   ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
   const pty::LocalTime stamped = pty::mtime(dir_ / "STAMPED.BIN");
@@ -83,9 +83,9 @@ TEST_F(TargetStream, BytesStillBufferedDoNotUndoTheStamp) {
 
 TEST_F(TargetStream, OpeningTheNextTargetFinishesTheLast) {
   const std::string first = pattern(5000);
-  ASSERT_TRUE(dos::target_open("G:\\FIRST.BIN"));
+  ASSERT_TRUE(dos::target_open("G:\\FIRST.BIN").ok());
   ASSERT_EQ(dos::target_write(bytes_of(first)), first.size());
-  ASSERT_TRUE(dos::target_open("G:\\SECOND.BIN"));
+  ASSERT_TRUE(dos::target_open("G:\\SECOND.BIN").ok());
   ASSERT_EQ(dos::target_write(bytes_of("second")), 6u);
   ASSERT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
   EXPECT_TRUE(pty::read_file(dir_ / "FIRST.BIN") == first);
@@ -117,7 +117,7 @@ class FullFilesystem : public ::testing::Test {
 TEST_F(FullFilesystem, ACopyInPiecesThatDoesNotFitIsReportedShort) {
   const std::string piece = pattern(30720);
   constexpr int pieces = 20;  // 600 KB for 300 KB of room
-  ASSERT_TRUE(dos::target_open("T:\\BIG.BIN"));
+  ASSERT_TRUE(dos::target_open("T:\\BIG.BIN").ok());
   int first_refused = -1;
   for (int i = 0; i < pieces; ++i) {
     const std::size_t count = dos::target_write(bytes_of(piece));
@@ -127,10 +127,10 @@ TEST_F(FullFilesystem, ACopyInPiecesThatDoesNotFitIsReportedShort) {
       EXPECT_EQ(count, 0u) << "piece " << i << " after a refused one";
     }
   }
-  const int closed = dos::target_close(0, 0, 0, 0, 0);
+  const dos::Status closed = dos::target_close(0, 0, 0, 0, 0);
   // Whether the shortfall showed in the counts or only when the close found it, the copy never
   // takes its name and leaves nothing of itself behind.
-  EXPECT_EQ(closed, -1);
+  EXPECT_FALSE(closed.ok());
   EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{});
 }
 
