@@ -339,14 +339,14 @@ TEST_F(SimulatedMedium, ALeftoverHoldingTheLastRootEntriesMakesRoomForTheNextFil
   // three of the 112 entries.
   pty::write_file(dir_ / std::string(dos::unfinished_file_name), "half");
   dos::forget_measured_media();
-  ASSERT_TRUE(dos::target_open("S:\\ONE.MOR"));
+  ASSERT_TRUE(dos::target_open("S:\\ONE.MOR").ok());
   ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
   EXPECT_TRUE(pty::file_exists(dir_ / "ONE.MOR"));
   EXPECT_FALSE(pty::file_exists(dir_ / std::string(dos::unfinished_file_name)));
   // The leftover's three entries went, ONE.MOR took one: two are left.
   copy_onto_s("TWO.MOR", 1);
   copy_onto_s("THREE.MOR", 1);
-  EXPECT_FALSE(dos::target_open("S:\\FOUR.MOR"));
+  EXPECT_EQ(dos::target_open("S:\\FOUR.MOR"), dos::error::no_directory_entry);
 }
 
 /// Drive T on a small tmpfs of its own, when this process may mount one.
