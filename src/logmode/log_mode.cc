@@ -91,7 +91,7 @@ int ask_for_log_disk(Window& window, int disk) {
 void write_log_index(std::string_view destination, const std::vector<std::string>& log) {
   const std::string path = index_path(destination);
   dos::OutputFile index;
-  if (!index.open(path)) {
+  if (!index.open(path).ok()) {
     dos::end_with_error_report("dspan: cannot create the index " + path);
   }
   for (const std::string& line : log) {
@@ -100,7 +100,7 @@ void write_log_index(std::string_view destination, const std::vector<std::string
                                  " (disk full or write-protected)");
     }
   }
-  if (!index.close()) {
+  if (!index.close().ok()) {
     dos::end_with_error_report("dspan: cannot close the index " + path);
   }
 }

@@ -243,17 +243,17 @@ std::optional<IndexTotals> try_write_index(std::string_view destination, const F
     totals.bytes += record.size;
   }
   dos::OutputFile file;
-  if (!file.open(path)) {
-    if (file.error() == dos::error::no_directory_entry)
+  if (const dos::Status opened = file.open(path); !opened.ok()) {
+    if (opened == dos::error::no_directory_entry)
       return std::nullopt;
     dos::end_with_error_report("dspan: cannot create the index " + path);
   }
   const bool written = file.write(content);
-  const bool closed = file.close();
+  const dos::Status closed = file.close();
   // A real FAT disk may find its root full only when the index takes its name.
-  if (written && !closed && file.error() == dos::error::no_directory_entry)
+  if (written && closed == dos::error::no_directory_entry)
     return std::nullopt;
-  if (!written || !closed) {
+  if (!written || !closed.ok()) {
     // A short index reads as the whole index of a smaller set; none at all sends the user to
     // log mode.
     dos::delete_file(path);

@@ -29,7 +29,7 @@ OutputFile::~OutputFile() {
   }
 }
 
-bool OutputFile::open(std::string_view path) {
+Status OutputFile::open(std::string_view path) {
   if (file_.is_open()) {
     note_file_resized(file_.unfinished_path(), size_, 0);
     file_.discard();
@@ -39,15 +39,9 @@ bool OutputFile::open(std::string_view path) {
   failed_ = false;
   const PathToChange host = host_path_to_change(path);
   if (host.error != 0) {
-    error_ = host.error;
-    return false;
+    return host.error;
   }
-  if (!file_.create(host.host)) {
-    error_ = error_of_failed_creation(errno, host.host);
-    return false;
-  }
-  error_ = 0;
-  return true;
+  return file_.create(host.host);
 }
 
 bool OutputFile::write(std::string_view bytes) {
@@ -64,30 +58,30 @@ bool OutputFile::write(std::string_view bytes) {
   return !failed_;
 }
 
-bool OutputFile::close() {
+Status OutputFile::close() {
   if (!file_.is_open()) {
-    return true;
+    return {};
   }
   const std::string unfinished = file_.unfinished_path();
   // Nothing written: an older file of the name is left as it was.
   if (!written_ && regular_file_at(file_.path())) {
     file_.discard();
-    return true;
+    return {};
   }
   // The index takes its name only once it and every copy it may name are on the medium, so
   // that not even a power cut leaves an index naming a copy that is not whole.
-  bool whole = !failed_;
-  if (whole) {
+  Status status = failed_ ? Status{error::disk_full} : Status{};
+  if (status.ok()) {
     sync_written_drives();
-    whole = fdatasync(file_.fd()) == 0 && file_.finish();
-    error_ = whole ? 0 : error_of_failed_creation(errno, file_.path());
+    status =
+        fdatasync(file_.fd()) == 0 ? file_.finish() : error_of_failed_creation(errno, file_.path());
   }
-  if (!whole) {
+  if (!status.ok()) {
     file_.discard();
     note_file_resized(unfinished, size_, 0);
   }
   size_ = 0;
-  return whole;
+  return status;
 }
 
 }  // namespace dos

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/disk/status.h"
 #include "dos/disk/whole_file.h"
 
 namespace dos {
@@ -19,23 +20,21 @@ class OutputFile {
   /// Without close(), what was written is removed again.
   ~OutputFile();
 
-  /// false when the file cannot be created or opened for writing.
-  bool open(std::string_view path);
-  /// The DOS error of the last open or close, 0 when it succeeded: error::no_directory_entry
-  /// when the directory had no entry left for the file.
-  int error() const { return error_; }
+  /// The DOS error when the file cannot be created or opened for writing:
+  /// error::no_directory_entry when the directory had no entry left for the file.
+  Status open(std::string_view path);
   /// Appends `bytes`; false when not all of them could be written (a full disk).
   bool write(std::string_view bytes);
-  /// Puts the file on its medium and gives it its name; false, with nothing of it left, when
-  /// that fails or a write failed before.
-  bool close();
+  /// Puts the file on its medium and gives it its name. The DOS error, with nothing of it left,
+  /// when that fails (error::no_directory_entry: no entry left for its name) or a write failed
+  /// before (error::disk_full).
+  Status close();
 
  private:
   WholeFile file_;
   std::uint64_t size_ = 0;
   bool written_ = false;
   bool failed_ = false;
-  int error_ = 0;
 };
 
 }  // namespace dos

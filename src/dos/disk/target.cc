@@ -93,8 +93,8 @@ Status close_target() {
   if (status.ok() && target->on_file - target->handed_to_disk >= writeback_at_close) {
     start_writeback(*target);
   }
-  if (status.ok() && !target->file.finish()) {
-    status = error_of_failed_creation(errno, target->file.path());
+  if (status.ok()) {
+    status = target->file.finish();
   }
   if (!status.ok()) {
     // finish() removes the file when it fails; what it took is no longer on the medium.
@@ -145,8 +145,8 @@ Status open_target(std::string_view path, WholeFile::Taking taking) {
   const std::string& host = to_write.host;
   // A file being read is never replaced: create() refuses the name then.
   WholeFile file;
-  if (!file.create(host, taking)) {
-    return error_of_failed_creation(errno, host);
+  if (const Status created = file.create(host, taking); !created.ok()) {
+    return created;
   }
   if (!stream_buffer) {
     stream_buffer = std::make_unique<std::byte[]>(stream_buffer_size);

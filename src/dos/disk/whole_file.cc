@@ -75,6 +75,10 @@ std::string unfinished_beside(const std::string& host_path) {
 
 }  // namespace
 
+Status error_of_failed_creation(int errno_value, const std::string& host_path) {
+  return errno_value == ENOSPC ? error::no_directory_entry : dos_error_of(errno_value, host_path);
+}
+
 WholeFile::WholeFile(WholeFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       taking_(other.taking_),
@@ -96,58 +100,52 @@ WholeFile::~WholeFile() {
   discard();
 }
 
-int error_of_failed_creation(int errno_value, const std::string& host_path) {
-  return errno_value == ENOSPC ? error::no_directory_entry : dos_error_of(errno_value, host_path);
-}
-
-bool WholeFile::create(const std::string& host_path, Taking taking) {
+Status WholeFile::create(const std::string& host_path, Taking taking) {
   discard();
   const std::string unfinished = unfinished_beside(host_path);
   if (!name_may_be_taken(host_path, taking))
-    return false;
+    return error_of_failed_creation(errno, host_path);
   // The unfinished file stands for the one it becomes: the entry wanted is that file's. A
   // leftover of an earlier run is rare, so it is looked for only where it is in the way: when
   // it would hold the last entry, or when the unfinished name is found taken.
   bool room = room_for_entry(host_path);
   if (!room) {
     if (!remove_leftover(unfinished))
-      return false;
+      return error_of_failed_creation(errno, host_path);
     room = room_for_entry(host_path);
   }
-  if (!room) {
-    errno = ENOSPC;
-    return false;
-  }
+  if (!room)
+    return error::no_directory_entry;
   // Noted before the file exists, so an interruption never leaves it behind.
   note_target_being_written(unfinished);
   OwnedFd fd(open_unfinished(unfinished));
   if (!fd.valid() && errno == EEXIST && remove_leftover(unfinished))
     fd = OwnedFd(open_unfinished(unfinished));
   if (!fd.valid()) {
+    const Status failure = error_of_failed_creation(errno, host_path);
     note_target_being_written("");
-    return false;
+    return failure;
   }
   note_written(unfinished);
   fd_ = std::move(fd);
   taking_ = taking;
   path_ = host_path;
   unfinished_ = unfinished;
-  return true;
+  return {};
 }
 
-bool WholeFile::finish() {
+Status WholeFile::finish() {
   if (!fd_.valid())
-    return false;
+    return error::invalid_handle;
   struct stat held {};
   const bool older = lstat(path_.c_str(), &held) == 0;
   const bool replacing = taking_ == Taking::replacing;
   if (!fd_.close() || (older && (!replacing || !may_replace(held.st_mode))) ||
       (replacing ? disk_interface().rename_replacing(unfinished_, path_)
                  : disk_interface().rename(unfinished_, path_)) != 0) {
-    const int failure = errno;
+    const Status failure = error_of_failed_creation(errno, path_);
     discard();
-    errno = failure;
-    return false;
+    return failure;
   }
   note_target_being_written("");
   if (older && S_ISREG(held.st_mode))
@@ -157,7 +155,7 @@ bool WholeFile::finish() {
   note_written(path_);
   path_.clear();
   unfinished_.clear();
-  return true;
+  return {};
 }
 
 void WholeFile::discard() {

@@ -194,28 +194,28 @@ TEST_F(FileServices, OutputFileKeepsTheOldContentUntilTheFirstWrite) {
   pty::write_file(index, "the old index, longer than the new one\r\n");
   {
     dos::OutputFile output;
-    ASSERT_TRUE(output.open("F:\\DSPAN.$$$"));
+    ASSERT_TRUE(output.open("F:\\DSPAN.$$$").ok());
     EXPECT_EQ(pty::read_file(index), "the old index, longer than the new one\r\n");
     ASSERT_TRUE(output.write("new\r\n"));
     ASSERT_TRUE(output.write("line\r\n"));
-    EXPECT_TRUE(output.close());
+    EXPECT_TRUE(output.close().ok());
   }
   EXPECT_EQ(pty::read_file(index), "new\r\nline\r\n");
   {
     dos::OutputFile unused;
-    ASSERT_TRUE(unused.open("F:\\DSPAN.$$$"));
+    ASSERT_TRUE(unused.open("F:\\DSPAN.$$$").ok());
   }
   EXPECT_EQ(pty::read_file(index), "new\r\nline\r\n");
 }
 
 TEST_F(FileServices, OutputFileIsCreatedWhenMissing) {
   dos::OutputFile output;
-  ASSERT_TRUE(output.open("F:\\LOG.TXT"));
+  ASSERT_TRUE(output.open("F:\\LOG.TXT").ok());
   ASSERT_TRUE(output.write("x"));
-  ASSERT_TRUE(output.close());
+  ASSERT_TRUE(output.close().ok());
   EXPECT_EQ(pty::read_file(dir_ / "LOG.TXT"), "x");
   EXPECT_FALSE(output.write("after close"));
-  EXPECT_FALSE(output.open("F:\\NODIR\\LOG.TXT"));
+  EXPECT_FALSE(output.open("F:\\NODIR\\LOG.TXT").ok());
 }
 
 TEST_F(FileServices, NoWriteGoesThroughALinkOnTheDisk) {
@@ -226,9 +226,9 @@ TEST_F(FileServices, NoWriteGoesThroughALinkOnTheDisk) {
   ASSERT_EQ(symlink(victim.c_str(), (dir_ / "COPY.DAT").c_str()), 0);
 
   dos::OutputFile output;
-  ASSERT_TRUE(output.open("F:\\DSPAN.$$$"));
+  ASSERT_TRUE(output.open("F:\\DSPAN.$$$").ok());
   ASSERT_TRUE(output.write("index"));
-  ASSERT_TRUE(output.close());
+  ASSERT_TRUE(output.close().ok());
   ASSERT_TRUE(dos::target_open("F:\\COPY.DAT").ok());
   EXPECT_EQ(dos::target_write(bytes_of("copy")), 4u);
   EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
@@ -302,9 +302,9 @@ TEST_F(FileServices, LeftoverUnfinishedFileGoesWithTheNextFileWrittenThere) {
     pty::write_file(dir_ / std::string(dos::unfinished_file_name), "left by a killed run");
     if (index) {
       dos::OutputFile output;
-      ASSERT_TRUE(output.open("F:\\DSPAN.$$$"));
+      ASSERT_TRUE(output.open("F:\\DSPAN.$$$").ok());
       ASSERT_TRUE(output.write("line\r\n"));
-      ASSERT_TRUE(output.close());
+      ASSERT_TRUE(output.close().ok());
     } else {
       ASSERT_TRUE(dos::target_open("F:\\COPY.DAT").ok());
       ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
@@ -324,7 +324,7 @@ TEST_F(FileServices, NameHeldByAnythingButAFileIsRefusedUnopened) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(dos::target_open(std::string("F:\\") + name).ok());
     dos::OutputFile output;
-    EXPECT_FALSE(output.open(std::string("F:\\") + name));
+    EXPECT_FALSE(output.open(std::string("F:\\") + name).ok());
   }
   struct pollfd poll_reader {
     reader, POLLIN, 0

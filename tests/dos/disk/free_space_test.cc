@@ -157,9 +157,9 @@ TEST_F(SimulatedMedium, OwnWritesAndDeletesAreCountedWithoutANewWalk) {
   EXPECT_EQ(free_bytes(), 102400u);
 
   dos::OutputFile index;
-  ASSERT_TRUE(index.open("S:\\DSPAN.$$$"));
+  ASSERT_TRUE(index.open("S:\\DSPAN.$$$").ok());
   ASSERT_TRUE(index.write(std::string(513, 'i')));
-  ASSERT_TRUE(index.close());
+  ASSERT_TRUE(index.close().ok());
   EXPECT_EQ(free_bytes(), 102400u - 1024u);
 }
 
@@ -193,7 +193,7 @@ TEST_F(SimulatedMedium, AWritePastTheCapacityIsShort) {
   EXPECT_EQ(free_bytes(), 0u);
 
   dos::OutputFile index;
-  ASSERT_TRUE(index.open("S:\\DSPAN.$$$"));
+  ASSERT_TRUE(index.open("S:\\DSPAN.$$$").ok());
   EXPECT_FALSE(index.write("no room for the index"));
 }
 
@@ -315,8 +315,7 @@ TEST_F(SimulatedMedium, AFullRootDirectoryTakesNoNewFile) {
     copy_onto_s("F" + std::to_string(i) + ".TXT", 1);
   EXPECT_EQ(dos::target_open("S:\\ONE.MOR"), dos::error::no_directory_entry);
   dos::OutputFile index;
-  EXPECT_FALSE(index.open("S:\\DSPAN.$$$"));
-  EXPECT_EQ(index.error(), dos::error::no_directory_entry);
+  EXPECT_EQ(index.open("S:\\DSPAN.$$$"), dos::error::no_directory_entry);
   EXPECT_FALSE(pty::file_exists(dir_ / "ONE.MOR"));
   // A file already there is emptied and written again without a new entry.
   copy_onto_s("F1.TXT", 2000);

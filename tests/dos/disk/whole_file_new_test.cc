@@ -14,10 +14,10 @@ TEST(NewWholeFileTest, NameTakenWhileItIsWrittenStaysAsItIs) {
   pty::TempDir dir;
   const std::string path = dir / "FILE.TXT";
   dos::WholeFile file;
-  ASSERT_TRUE(file.create(path, dos::WholeFile::Taking::never_replacing));
+  ASSERT_TRUE(file.create(path, dos::WholeFile::Taking::never_replacing).ok());
   ASSERT_EQ(::write(file.fd(), "new", 3), 3);
   pty::write_file(path, "came meanwhile");
-  EXPECT_FALSE(file.finish());
+  EXPECT_FALSE(file.finish().ok());
   EXPECT_EQ(pty::read_file(path), "came meanwhile");
   EXPECT_EQ(pty::list_dir(dir.path()), std::vector<std::string>{"FILE.TXT"});
 }
@@ -27,9 +27,9 @@ TEST(NewWholeFileTest, NameHeldAtTheStartIsNeverOpened) {
   const std::string path = dir / "FILE.TXT";
   pty::write_file(path, "mine");
   dos::WholeFile file;
-  EXPECT_FALSE(file.create(path, dos::WholeFile::Taking::never_replacing));
+  EXPECT_FALSE(file.create(path, dos::WholeFile::Taking::never_replacing).ok());
   ASSERT_EQ(::symlink((dir / "nowhere").c_str(), (dir / "LINK.TXT").c_str()), 0);
-  EXPECT_FALSE(file.create(dir / "LINK.TXT", dos::WholeFile::Taking::never_replacing));
+  EXPECT_FALSE(file.create(dir / "LINK.TXT", dos::WholeFile::Taking::never_replacing).ok());
   EXPECT_EQ(pty::read_file(path), "mine");
   EXPECT_FALSE(pty::file_exists(dir / "nowhere"));
 }
