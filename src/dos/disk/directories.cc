@@ -61,7 +61,7 @@ class HeldDirectory {
   int fd_;
 };
 
-int error_of_mkdir(int failure) {
+Status error_of_mkdir(int failure) {
   switch (failure) {
     case EROFS:
       return error::write_protect;
@@ -139,7 +139,7 @@ Status make_host_directories(std::string_view path) {
       if (disk_interface().make_directory(AT_FDCWD, prefix, 0777) == 0)
         note_written(prefix);
       else if (!(errno == EEXIST && is_directory(prefix)))
-        return errno == EEXIST ? error::file_exists : error_of_mkdir(errno);
+        return errno == EEXIST ? Status{error::file_exists} : error_of_mkdir(errno);
     }
     if (end == std::string::npos)
       return 0;

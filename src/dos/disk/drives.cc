@@ -197,8 +197,8 @@ DrivePath on_drive(std::string_view dos_path) {
   return DrivePath{&drive, names_below_root(dos_path.substr(2))};
 }
 
-/// Checks that `directory`, below the root, is a directory and no link: 0 or the DOS error.
-int check_directory(Drive& drive, const std::string& directory) {
+/// Checks that `directory`, below the root, is a directory and no link: ok() or the DOS error.
+Status check_directory(Drive& drive, const std::string& directory) {
   if (drive.checked_directories.count(directory) != 0) {
     return 0;
   }
@@ -293,8 +293,8 @@ PathToChange host_path_to_change(std::string_view dos_path) {
   std::string host = *path.drive->root;
   for (std::size_t i = 0; i < path.names.size(); ++i) {
     if (i > 0) {
-      if (const int error = check_directory(*path.drive, host); error != 0) {
-        return PathToChange{{}, error};
+      if (const Status status = check_directory(*path.drive, host); !status.ok()) {
+        return PathToChange{{}, status};
       }
     }
     host = joined(host, path.names[i]);

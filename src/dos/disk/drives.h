@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/disk/status.h"
+
 namespace dos {
 
 /// The host directory that is the root of drive `letter` (A..Z, either case), from
@@ -24,7 +26,7 @@ std::optional<std::string> host_path(std::string_view dos_path);
 /// caller acts on the link, never through it.
 struct PathToChange {
   std::string host;
-  int error = 0;
+  Status status = {};
 };
 PathToChange host_path_to_change(std::string_view dos_path);
 

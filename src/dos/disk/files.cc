@@ -20,7 +20,7 @@ namespace {
 /// also what the host says of the file, or the DOS error for a file it cannot look up.
 struct Resolved {
   std::string host;
-  int error = 0;
+  Status status = {};
   struct stat info {};
 };
 
@@ -29,23 +29,23 @@ Resolved resolve(std::string_view dos_path) {
   if (!host) {
     return Resolved{{}, error::invalid_drive};
   }
-  return Resolved{std::move(*host), 0};
+  return Resolved{std::move(*host), {}};
 }
 
 /// Resolves `dos_path` for a change: no directory on its way below the drive root is a link.
 Resolved resolve_to_change(std::string_view dos_path) {
   PathToChange path = host_path_to_change(dos_path);
-  return Resolved{std::move(path.host), path.error};
+  return Resolved{std::move(path.host), path.status};
 }
 
 /// Looks the file of `resolved` up, following a final symbolic link or not.
 Resolved examine(Resolved resolved, bool follow_link) {
-  if (resolved.error != 0) {
+  if (!resolved.status.ok()) {
     return resolved;
   }
   const char* host = resolved.host.c_str();
   if ((follow_link ? stat(host, &resolved.info) : lstat(host, &resolved.info)) != 0) {
-    resolved.error = dos_error_of(errno, resolved.host);
+    resolved.status = dos_error_of(errno, resolved.host);
   }
   return resolved;
 }
@@ -54,7 +54,7 @@ Resolved examine(Resolved resolved, bool follow_link) {
 
 std::optional<std::uint16_t> get_attributes(std::string_view path) {
   const Resolved file = examine(resolve(path), true);
-  if (file.error != 0) {
+  if (!file.status.ok()) {
     return std::nullopt;
   }
   return attribute_of_entry(file.info.st_mode, last_component(file.host));
@@ -62,8 +62,8 @@ std::optional<std::uint16_t> get_attributes(std::string_view path) {
 
 Status set_attributes(std::string_view path, std::uint16_t attributes) {
   const Resolved file = examine(resolve(path), true);
-  if (file.error != 0) {
-    return file.error;
+  if (!file.status.ok()) {
+    return file.status;
   }
   const mode_t old_mode = file.info.st_mode & 07777;
   // Only the owner's write permission carries the read-only bit, so a mode given back after
@@ -78,8 +78,8 @@ Status set_attributes(std::string_view path, std::uint16_t attributes) {
 
 Status delete_file(std::string_view path) {
   const Resolved file = examine(resolve_to_change(path), false);
-  if (file.error != 0) {
-    return file.error;
+  if (!file.status.ok()) {
+    return file.status;
   }
   const mode_t mode = file.info.st_mode;
   // Checked here: a process running as root could unlink a read-only file, DOS would not.
@@ -99,12 +99,12 @@ Status delete_file(std::string_view path) {
 
 Status rename_file(std::string_view old_path, std::string_view new_path) {
   const Resolved from = resolve_to_change(old_path);
-  if (from.error != 0) {
-    return from.error;
+  if (!from.status.ok()) {
+    return from.status;
   }
   const Resolved to = resolve_to_change(new_path);
-  if (to.error != 0) {
-    return to.error;
+  if (!to.status.ok()) {
+    return to.status;
   }
   struct stat info {};
   if (lstat(from.host.c_str(), &info) != 0) {

@@ -53,7 +53,7 @@ std::string_view last_component(std::string_view host_path) {
   return slash == std::string_view::npos ? host_path : host_path.substr(slash + 1);
 }
 
-int dos_error_of(int errno_value, const std::string& host_path) {
+Status dos_error_of(int errno_value, const std::string& host_path) {
   switch (errno_value) {
     case ENOENT: {
       struct stat info {};

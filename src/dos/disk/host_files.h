@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/disk/status.h"
+
 namespace dos {
 
 /// A host file descriptor, closed when it goes out of scope.
@@ -37,7 +39,7 @@ std::string_view last_component(std::string_view host_path);
 
 /// The DOS error for a failed host call with `errno_value` on `host_path`: a missing file in a
 /// present directory is "file not found", one in a missing directory "path not found".
-int dos_error_of(int errno_value, const std::string& host_path);
+Status dos_error_of(int errno_value, const std::string& host_path);
 
 /// The DOS attribute byte of an entry with host `mode` and `name`.
 std::uint8_t attribute_of_entry(unsigned mode, std::string_view name);

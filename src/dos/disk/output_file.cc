@@ -38,8 +38,8 @@ Status OutputFile::open(std::string_view path) {
   written_ = false;
   failed_ = false;
   const PathToChange host = host_path_to_change(path);
-  if (host.error != 0) {
-    return host.error;
+  if (!host.status.ok()) {
+    return host.status;
   }
   return file_.create(host.host);
 }

@@ -139,8 +139,8 @@ Status open_target(std::string_view path, WholeFile::Taking taking) {
     close_target();
   }
   const PathToChange to_write = host_path_to_change(path);
-  if (to_write.error != 0) {
-    return to_write.error;
+  if (!to_write.status.ok()) {
+    return to_write.status;
   }
   const std::string& host = to_write.host;
   // A file being read is never replaced: create() refuses the name then.

@@ -46,7 +46,7 @@ TEST_F(DriveMapping, IsKeptUntilTheNextKeyWaitForgetsIt) {
   ASSERT_EQ(symlink(disk.c_str(), link.c_str()), 0);
   test_support::ScopedEnv drive("DSPAN_DRIVE_Q", link);
   EXPECT_EQ(dos::drive_root('Q'), link);
-  EXPECT_EQ(dos::host_path_to_change("Q:\\SUB\\X").error, 0);
+  EXPECT_TRUE(dos::host_path_to_change("Q:\\SUB\\X").status.ok());
 
   // The disk taken out and a link put where its folder was: nothing is looked up again until
   // the key wait has forgotten the mapping.
@@ -58,7 +58,7 @@ TEST_F(DriveMapping, IsKeptUntilTheNextKeyWaitForgetsIt) {
   ASSERT_EQ(symlink((dir_ / "away").c_str(), (disk + "/SUB").c_str()), 0);
   dos::forget_drive_mapping();
   EXPECT_EQ(dos::drive_root('Q'), link);
-  EXPECT_EQ(dos::host_path_to_change("Q:\\SUB\\X").error, dos::error::access_denied);
+  EXPECT_EQ(dos::host_path_to_change("Q:\\SUB\\X").status, dos::error::access_denied);
 }
 
 TEST_F(DriveMapping, AnotherVariableIsAnotherDriveAtOnce) {
@@ -137,7 +137,7 @@ TEST_F(DriveMapping, PathToChangeGoesThroughNoLinkBelowTheRoot) {
   test_support::ScopedEnv no_drive("DSPAN_DRIVE_R", std::nullopt);
   for (const Case& c : cases) {
     const dos::PathToChange path = dos::host_path_to_change(c.dos_path);
-    EXPECT_EQ(path.error, c.error) << c.dos_path;
+    EXPECT_EQ(path.status, c.error) << c.dos_path;
     EXPECT_EQ(path.host, c.host) << c.dos_path;
   }
 }
