@@ -70,7 +70,7 @@ Outcome copy_once(const FileRecord& record, const std::string& source, const std
   CopyProgress progress(window, parts.base + parts.extension,
                         static_cast<std::uint64_t>(std::max(record.size, 0)));
   dos::SourceFile input;
-  if (!input.open(source))
+  if (!input.open(source).ok())
     fail_on_source("dspan: cannot open the source " + source);
   // A target that cannot be created is written to no further; the check reports it.
   if (const dos::Status opened = dos::target_open(target); !opened.ok())

@@ -22,10 +22,10 @@ std::size_t first_different(std::span<const std::byte> a, std::span<const std::b
 Comparison compare_with_copy(std::string_view source, std::string_view copy,
                              CompareBuffers buffers) {
   dos::ReadOnlyFile source_file;
-  if (!source_file.open(source, dos::ReadOnlyFile::From::cache))
+  if (!source_file.open(source, dos::ReadOnlyFile::From::cache).ok())
     return {Comparison::Result::source_unreadable};
   dos::ReadOnlyFile copy_file;
-  if (!copy_file.open(copy, dos::ReadOnlyFile::From::medium))
+  if (!copy_file.open(copy, dos::ReadOnlyFile::From::medium).ok())
     return {Comparison::Result::copy_unreadable};
   std::uint64_t position = 0;
   for (;;) {

@@ -30,15 +30,17 @@ ReadOnlyFile::~ReadOnlyFile() {
   close();
 }
 
-bool ReadOnlyFile::open(std::string_view path, From from) {
+Status ReadOnlyFile::open(std::string_view path, From from) {
   close();
   const std::optional<std::string> host = host_path(path);
   if (!host)
-    return false;
+    return error::invalid_drive;
   OwnedFd fd(::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid())
+    return dos_error_of(errno, *host);
   struct stat info {};
-  if (!fd.valid() || fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-    return false;
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    return error::access_denied;
   fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   if (from == From::medium)
     drop_cached_pages(fd.get());
@@ -47,7 +49,7 @@ bool ReadOnlyFile::open(std::string_view path, From from) {
 #endif
   size_ = static_cast<std::uint64_t>(info.st_size);
   fd_ = fd.release();
-  return true;
+  return {};
 }
 
 std::int64_t ReadOnlyFile::read(std::span<std::byte> into) {

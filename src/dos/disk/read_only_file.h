@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "dos/disk/status.h"
+
 namespace dos {
 
 /// A regular file opened only for reading, closed when it goes out of scope. A FIFO or device
@@ -21,8 +23,8 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   ~ReadOnlyFile();
 
-  /// false when `path` is no regular file that can be opened for reading.
-  bool open(std::string_view path, From from);
+  /// The DOS error when `path` is no regular file that can be opened for reading.
+  Status open(std::string_view path, From from);
   /// Fills `into` unless the file ends first; the count read, -1 on an error.
   std::int64_t read(std::span<std::byte> into);
   /// The size the file had when opened.

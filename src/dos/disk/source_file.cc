@@ -58,23 +58,23 @@ SourceFile::~SourceFile() {
   close();
 }
 
-bool SourceFile::open(std::string_view path) {
+Status SourceFile::open(std::string_view path) {
   close();
   const std::optional<std::string> host = host_path(path);
   if (!host) {
-    return false;
+    return error::invalid_drive;
   }
   struct stat info {};
   fd_ = open_regular_file(*host, info).release();
   if (fd_ < 0) {
-    return false;
+    return dos_error_of(errno, *host);
   }
   opened_size_ = static_cast<std::uint64_t>(info.st_size);
   opened_seconds_ = info.st_mtim.tv_sec;
   opened_nanoseconds_ = info.st_mtim.tv_nsec;
   open_source = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
                  fd_};
-  return true;
+  return {};
 }
 
 bool SourceFile::changed_since_open() const {

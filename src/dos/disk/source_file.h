@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "dos/disk/status.h"
+
 namespace dos {
 
 /// A source file read as bytes, closed when it goes out of scope.
@@ -18,10 +20,11 @@ class SourceFile {
   SourceFile& operator=(const SourceFile&) = delete;
   ~SourceFile();
 
-  /// false when the file cannot be opened for reading or is no regular file (a FIFO or a
-  /// device put in its place, which never holds the open up).
-  bool open(std::string_view path);
-  /// Reads exactly `into.size()` bytes; false on an error or an early end.
+  /// The DOS error when the file cannot be opened for reading or is no regular file (a FIFO or
+  /// a device put in its place, which never holds the open up).
+  Status open(std::string_view path);
+  /// Reads exactly `into.size()` bytes; false on an error or an early end, which the copier
+  /// tells apart no further.
   bool read_exact(std::span<std::byte> into);
   /// Whether the file's size or modification time is no longer what it was at the open: what
   /// was read of it may be torn.

@@ -133,7 +133,7 @@ TEST_F(FileServices, RenameMovesTheFileToAFreeName) {
 TEST_F(FileServices, SourceFileReadsExactCounts) {
   pty::write_file(dir_ / "src.bin", "0123456789");
   dos::SourceFile source;
-  ASSERT_TRUE(source.open("F:\\src.bin"));
+  ASSERT_TRUE(source.open("F:\\src.bin").ok());
   std::array<std::byte, 4> four{};
   ASSERT_TRUE(source.read_exact(four));
   EXPECT_EQ(static_cast<char>(four[0]), '0');
@@ -142,7 +142,7 @@ TEST_F(FileServices, SourceFileReadsExactCounts) {
   EXPECT_FALSE(source.read_exact(four));  // only two bytes are left
   source.close();
   EXPECT_FALSE(source.read_exact(four));
-  EXPECT_FALSE(source.open("F:\\missing.bin"));
+  EXPECT_EQ(source.open("F:\\missing.bin"), dos::error::file_not_found);
 }
 
 TEST_F(FileServices, SourceFileTellsAChangeWhileItIsOpen) {
@@ -163,7 +163,7 @@ TEST_F(FileServices, SourceFileTellsAChangeWhileItIsOpen) {
     pty::write_file(dir_ / "src.bin", "0123456789");
     pty::set_mtime(dir_ / "src.bin", {1992, 8, 27, 9, 5, 33});
     dos::SourceFile source;
-    ASSERT_TRUE(source.open("F:\\src.bin"));
+    ASSERT_TRUE(source.open("F:\\src.bin").ok());
     std::array<std::byte, 10> all{};
     ASSERT_TRUE(source.read_exact(all));
     EXPECT_FALSE(source.changed_since_open());
@@ -175,7 +175,7 @@ TEST_F(FileServices, SourceFileTellsAChangeWhileItIsOpen) {
 TEST_F(FileServices, SourceFileRefusesAFifoWithoutWaiting) {
   ASSERT_EQ(mkfifo((dir_ / "fifo.bin").c_str(), 0644), 0);
   dos::SourceFile source;
-  EXPECT_FALSE(source.open("F:\\fifo.bin"));
+  EXPECT_EQ(source.open("F:\\fifo.bin"), dos::error::access_denied);
   EXPECT_EQ(dos::read_whole_file("F:\\fifo.bin"), std::nullopt);
 }
 
