@@ -1,6 +1,7 @@
 #include "companion/set_disks.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "companion/reports.h"
 #include "console/prompt.h"
@@ -26,10 +27,9 @@ FilesByDisk files_by_disk(const std::vector<IndexLine>& files) {
 
 bool ListedNames::holds(std::string_view name, std::int32_t /*size*/) const {
   const std::string path = set_path(set_, name);
-  dos::FindRecord found;
+  const std::optional<dos::FindRecord> found = dos::find_entry(path);
   constexpr std::uint8_t not_files = dos::attribute::directory | dos::attribute::volume_label;
-  return dos::find_first(path, found).ok() && (found.attribute & not_files) == 0 &&
-         found.name == name;
+  return found && (found->attribute & not_files) == 0 && found->name == name;
 }
 
 SetDiskRequests::SetDiskRequests(std::string_view set, Window& window,

@@ -34,9 +34,9 @@ std::uint32_t find_old_index(Window& window, const std::string& path) {
   for (;;) {
     if (key == escape_key)
       dos::end_by_user();
-    dos::FindRecord found;
-    if (dos::find_first(path, found).ok() && (found.attribute & dos::attribute::directory) == 0) {
-      return found.size;
+    const std::optional<dos::FindRecord> found = dos::find_entry(path);
+    if (found && (found->attribute & dos::attribute::directory) == 0) {
+      return found->size;
     }
     key = window_prompt(window, "DSPAN.$$$ file not found");
   }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "console/composed_message.h"
@@ -45,8 +46,8 @@ bool write_pass(std::span<const std::byte> chunk, CopyProgress& progress) {
 
 /// True when the copy on the disk has the size the record was gathered with.
 bool copy_is_whole(const std::string& target, std::int32_t size) {
-  dos::FindRecord found;
-  return dos::find_first(target, found).ok() && static_cast<std::int64_t>(found.size) == size;
+  const std::optional<dos::FindRecord> found = dos::find_entry(target);
+  return found && static_cast<std::int64_t>(found->size) == size;
 }
 
 /// How one copy of the source ended.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "companion/listed_check.h"
@@ -78,19 +79,19 @@ void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
     state.reports.report(target, "kept, a file of that name is already there");
     return;
   }
-  dos::FindRecord found;
-  if (!dos::find_first(copy, found).ok() || (found.attribute & dos::attribute::directory) != 0) {
+  const std::optional<dos::FindRecord> found = dos::find_entry(copy);
+  if (!found || (found->attribute & dos::attribute::directory) != 0) {
     ++state.counts.missing;
     state.reports.report(on_disk(state.set, file.name, file.disk), "missing, not restored");
     return;
   }
-  if (const std::string difference = listed_difference(file, found); !difference.empty()) {
+  if (const std::string difference = listed_difference(file, *found); !difference.empty()) {
     ++state.counts.differing;
     state.reports.report(on_disk(state.set, file.name, file.disk),
                          difference + "; restored as found");
   }
   std::uint64_t bytes = 0;
-  switch (restore_file(copy, found, target, state.buffer, bytes)) {
+  switch (restore_file(copy, *found, target, state.buffer, bytes)) {
     case Restored::whole:
       ++state.counts.restored;
       state.counts.bytes += static_cast<std::int64_t>(bytes);

@@ -1,5 +1,7 @@
 #include "table/destination_contents.h"
 
+#include <optional>
+
 #include "dos/disk/find.h"
 #include "table/index_file.h"
 
@@ -18,9 +20,9 @@ std::optional<dos::MediumIdentity> DestinationContents::medium() const {
 bool DestinationContents::holds(std::string_view name, std::int32_t size) const {
   // A name without wildcards is looked up directly, so this stays cheap on a full disk.
   const std::string path = destination_ + "\\" + std::string(name);
-  dos::FindRecord found;
-  return dos::find_first(path, found).ok() && !is_directory_or_label(found) && found.name == name &&
-         static_cast<std::int64_t>(found.size) == size;
+  const std::optional<dos::FindRecord> found = dos::find_entry(path);
+  return found && !is_directory_or_label(*found) && found->name == name &&
+         static_cast<std::int64_t>(found->size) == size;
 }
 
 bool DestinationContents::holds_any_file() const {

@@ -86,12 +86,12 @@ void check_listed(std::string_view set, const std::vector<const IndexLine*>& lis
                   VerifyCounts& counts, Reports& reports) {
   for (const IndexLine* file : listed) {
     const std::string path = set_path(set, file->name);
-    dos::FindRecord found;
-    if (!dos::find_first(path, found).ok() || (found.attribute & dos::attribute::directory) != 0) {
+    const std::optional<dos::FindRecord> found = dos::find_entry(path);
+    if (!found || (found->attribute & dos::attribute::directory) != 0) {
       reports.report(on_disk(set, file->name, file->disk), "missing");
       continue;
     }
-    if (const std::string difference = listed_difference(*file, found); !difference.empty()) {
+    if (const std::string difference = listed_difference(*file, *found); !difference.empty()) {
       reports.report(on_disk(set, file->name, file->disk), difference);
       continue;
     }

@@ -196,6 +196,14 @@ Status find_next(FindRecord& record) {
   return report_next(record);
 }
 
+std::optional<FindRecord> find_entry(std::string_view path) {
+  FindRecord record;
+  if (!find_first(path, record).ok()) {
+    return std::nullopt;
+  }
+  return record;
+}
+
 std::optional<bool> last_found_is_link(const std::string& host_path) {
   if (!last_found || last_found->path != host_path) {
     return std::nullopt;

@@ -44,6 +44,10 @@ Status find_first(std::string_view path, FindRecord& record);
 /// error::no_more_files at the end.
 Status find_next(FindRecord& record);
 
+/// The first entry a search for `path` finds: for a path without wildcards, the entry itself.
+/// Nothing when there is none; a lookup that needs no search of its own goes no further.
+std::optional<FindRecord> find_entry(std::string_view path);
+
 /// DOS wildcard match of `name` against `pattern`, letter case ignored.
 bool wildcard_match(std::string_view pattern, std::string_view name);
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,11 @@ TEST_F(DirectorySearch, FillsAttributeDateTimeAndSize) {
     ASSERT_EQ(dos::find_first(c.path, record), 0) << c.path;
     EXPECT_EQ(record.attribute, c.attribute) << c.path;
     EXPECT_EQ(record.size, c.size) << c.path;
+    const std::optional<dos::FindRecord> entry = dos::find_entry(c.path);
+    ASSERT_TRUE(entry) << c.path;
+    EXPECT_EQ(entry->attribute, c.attribute) << c.path;
+    EXPECT_EQ(entry->size, c.size) << c.path;
+    EXPECT_EQ(entry->name, record.name) << c.path;
   }
   dos::FindRecord record;
   ASSERT_EQ(dos::find_first("Q:\\a.txt", record), 0);
@@ -195,6 +201,7 @@ TEST_F(DirectorySearch, ReportsWhyNothingWasFound) {
   for (const Case& c : cases) {
     dos::FindRecord record;
     EXPECT_EQ(dos::find_first(c.path, record), c.error) << c.path;
+    EXPECT_FALSE(dos::find_entry(c.path)) << c.path;
   }
 }
 
