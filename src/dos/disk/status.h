@@ -1,6 +1,8 @@
 #ifndef DSPAN_DOS_DISK_STATUS_H_
 #define DSPAN_DOS_DISK_STATUS_H_
 
+#include <iosfwd>
+
 namespace dos {
 
 /// The DOS error codes the file operations report.
@@ -29,6 +31,9 @@ struct Status {
 
   int code;
 };
+
+/// Writes `status` as "ok" or "DOS error N", as a failed check shows it.
+std::ostream& operator<<(std::ostream& out, Status status);
 
 }  // namespace dos
 
