@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "console/prompt.h"
 #include "console/window.h"
 #include "dos/disk/find.h"
 #include "dos/program_end.h"
@@ -20,6 +19,7 @@
 #include "fill/disk_numbering.h"
 #include "table/file_table.h"
 #include "table/gather.h"
+#include "table/index_disk.h"
 #include "table/index_file.h"
 #include "table/update.h"
 
@@ -28,26 +28,12 @@ namespace {
 /// Arguments 1 and 2 are the mode and the destination; the file specifications follow.
 constexpr std::size_t first_specification = 2;
 
-/// Waits, disk after disk, until the one in the drive holds the index file; returns its size.
-std::uint32_t find_old_index(Window& window, const std::string& path) {
-  int key = window_prompt(window, "");
-  for (;;) {
-    if (key == escape_key)
-      dos::end_by_user();
-    const std::optional<dos::FindRecord> found = dos::find_entry(path);
-    if (found && (found->attribute & dos::attribute::directory) == 0) {
-      return found->size;
-    }
-    key = window_prompt(window, "DSPAN.$$$ file not found");
-  }
-}
-
 /// Asks for the old set's last disk and reads its index; the index stays there for now.
 OldIndex open_old_set(SessionState& state, DiskRequests& requests) {
   window_message(state.window, update_request_message());
   window_message(state.window, "");
   const std::string path = index_path(state.destination);
-  const std::size_t lines = find_old_index(state.window, path) / index_line_bytes;
+  const std::size_t lines = wait_for_index_disk(state.window, path) / index_line_bytes;
   OldIndex old_set = read_old_index(path, lines);
   requests.old_set_read(old_set.entries, old_set.last_disk);
   return old_set;
