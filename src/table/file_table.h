@@ -24,7 +24,7 @@ class ScratchFile {
   std::vector<FileRecord> records_;
 };
 
-/// The file table: records numbered from 1 in the Parts' words, held 0-based here.
+/// The file table: records numbered from 1 as the run counts them, held 0-based here.
 using FileTable = std::vector<FileRecord>;
 
 /// The table for the scratch file's records, in order; the scratch file is emptied. No record,
