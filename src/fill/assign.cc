@@ -17,6 +17,7 @@
 #include "fill/copy.h"
 #include "fill/destination_directory.h"
 #include "fill/disk_numbering.h"
+#include "fill/earlier_index.h"
 #include "fill/table_order.h"
 
 namespace {
@@ -166,12 +167,14 @@ struct Filling {
     window_message(window, "");
   }
 
-  /// Makes the destination's directory before the first copy onto a disk; true when it has
-  /// just been made, so that the free space is measured again with it there.
+  /// Makes the destination's directory before the first copy onto a disk, and clears it of an
+  /// earlier set's index; true when this has just been done, so that the free space is
+  /// measured again.
   bool made_directory_now() {
     if (directory_made)
       return false;
     make_destination_directory(destination, window, [this] { requests.judge_again(current_disk); });
+    remove_earlier_index(destination, window);
     directory_made = true;
     return true;
   }
