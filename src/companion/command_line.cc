@@ -45,6 +45,7 @@ std::string checked_set(const Companion& program, const std::vector<std::string>
 int run_companion(const Companion& program, const std::function<void()>& run) {
   try {
     dos::set_user_abort(std::string(program.closing) + ": User invoked abort", stopped_status);
+    dos::set_program_name(program.name);
     dos::check_media_settings();
     dos::install_interruption_handlers(prompt_box_row);
     dos::terminal_start();

@@ -34,12 +34,21 @@ constexpr AbortLine make_abort_line(std::string_view message) {
 // Ready from the start, so that an interruption handler only writes it.
 AbortLine g_abort_line = make_abort_line("/DSPAN: User invoked abort");
 int g_abort_status = 0;
+std::string g_program_name = "dspan";
 
 }  // namespace
 
 void set_user_abort(std::string_view message, int status) {
   g_abort_line = make_abort_line(message);
   g_abort_status = status;
+}
+
+void set_program_name(std::string_view name) {
+  g_program_name = name;
+}
+
+std::string named_report(std::string_view what) {
+  return g_program_name + ": " + std::string(what);
 }
 
 void end_by_user() {

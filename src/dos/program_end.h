@@ -35,6 +35,12 @@ inline constexpr std::string_view end_message = "/DSPAN: $End";
 /// closing `message` and exit `status`. Until set, "/DSPAN: User invoked abort" and status 0.
 void set_user_abort(std::string_view message, int status);
 
+/// Names the program that every report on standard error begins with; until set, "dspan".
+void set_program_name(std::string_view name);
+
+/// `what`, after the program's name and a colon: a report as standard error shows it.
+std::string named_report(std::string_view what);
+
 /// Ends the run as its user asked, with the message and status of set_user_abort.
 [[noreturn]] void end_by_user();
 

@@ -8,17 +8,17 @@
 void ScratchFile::append(const FileRecord& record) {
   // The record count is 16-bit signed: one record more would turn it negative.
   if (records_.size() >= max_records)
-    dos::end_with_error_report("dspan: more than 32767 files for one disk set");
+    dos::end_with_error_report(dos::named_report("more than 32767 files for one disk set"));
   try {
     records_.push_back(record);
   } catch (const std::bad_alloc&) {
-    dos::end_with_error_report("dspan: not enough memory for the scratch file");
+    dos::end_with_error_report(dos::named_report("not enough memory for the scratch file"));
   }
 }
 
 FileTable create_table_from_scratch(ScratchFile& scratch) {
   if (scratch.records_.empty())
-    dos::end_with_error_report("dspan: no files for the file table");
+    dos::end_with_error_report(dos::named_report("no files for the file table"));
   FileTable table = std::move(scratch.records_);
   scratch.records_.clear();
   return table;
@@ -26,12 +26,12 @@ FileTable create_table_from_scratch(ScratchFile& scratch) {
 
 FileTable create_table(std::size_t count) {
   if (count == 0)
-    dos::end_with_error_report("dspan: no files for the file table");
+    dos::end_with_error_report(dos::named_report("no files for the file table"));
   if (count > max_records)
-    dos::end_with_error_report("dspan: more than 32767 files for one file table");
+    dos::end_with_error_report(dos::named_report("more than 32767 files for one file table"));
   try {
     return FileTable(count, listed_record(""));
   } catch (const std::bad_alloc&) {
-    dos::end_with_error_report("dspan: not enough memory for the file table");
+    dos::end_with_error_report(dos::named_report("not enough memory for the file table"));
   }
 }

@@ -9,6 +9,7 @@
 #include "dos/disk/drives.h"
 #include "dos/disk/find.h"
 #include "dos/disk/paths.h"
+#include "dos/program_end.h"
 #include "dos/screen/console_output.h"
 #include "table/index_file.h"
 #include "table/left_out.h"
@@ -61,21 +62,22 @@ std::string_view gathering_reason(const dos::FindRecord& found, std::string_view
 
 void report_unlisted(Window& window, std::string_view path, std::string_view reason) {
   report_left_out(window, left_out_message(path, reason),
-                  "dspan: left out " + std::string(path) + ": " + std::string(reason));
+                  dos::named_report("left out " + std::string(path) + ": " + std::string(reason)));
 }
 
 void report_same_bare_name(Window& window, std::string_view path, std::string_view earlier) {
   report_left_out(
       window,
       left_out_message(path, "name gathered before").words("gathered before as:").name(earlier),
-      "dspan: left out " + std::string(path) + ": the set already takes " + std::string(earlier) +
-          " under the same name");
+      dos::named_report("left out " + std::string(path) + ": the set already takes " +
+                        std::string(earlier) + " under the same name"));
 }
 
 void report_nothing_from(Window& window, std::string_view specification, bool matched_any) {
   show_composed(window, ComposedMessage().words("No file gathered from:").name(specification));
-  dos::report_line("dspan: no file gathered from '" + std::string(specification) + "': " +
-                   (matched_any ? "every file it matches is left out" : "it matches no file"));
+  dos::report_line(dos::named_report(
+      "no file gathered from '" + std::string(specification) +
+      "': " + (matched_any ? "every file it matches is left out" : "it matches no file")));
 }
 
 FileRecord found_record(const dos::FindRecord& found, const std::string& path) {

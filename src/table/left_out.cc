@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "dos/program_end.h"
 #include "dos/screen/console_output.h"
 
 namespace {
@@ -9,7 +10,7 @@ namespace {
 int g_left_out = 0;
 
 std::string count_line(int files) {
-  return "dspan: " + std::to_string(files) + (files == 1 ? " file" : " files") + " left out";
+  return dos::named_report(std::to_string(files) + (files == 1 ? " file" : " files") + " left out");
 }
 
 }  // namespace

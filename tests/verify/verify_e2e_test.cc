@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -103,6 +104,22 @@ TEST_F(VerifyTest, ReportsOnTheWindowsTerminalFollowTheClosingMessage) {
   EXPECT_EQ(companion_run::rows_from(run.session(), "/DSPAN-VERIFY"),
             (Lines{"/DSPAN-VERIFY: $End", "dspan-verify: A:\\B.DAT on disk 2: missing"}))
       << run.session().screen_text();
+}
+
+TEST_F(VerifyTest, GatheringsReportsNameTheProgramThatGathers) {
+  pty::write_file(source("EMPTY.TXT"), "");
+  set_run::SetRun& run = start_verify({"A:", "C:\\*.*", "C:\\TYPO\\*.*"});
+  EXPECT_EQ(run.run_to_end(), 1) << run.session().screen_text();
+  const std::string output = run.session().output();
+  EXPECT_EQ(reports_in(output, "dspan"), Lines{});
+  const Lines reports = reports_in(output, "dspan-verify");
+  for (const std::string& expected :
+       {std::string("dspan-verify: left out C:\\EMPTY.TXT: an empty file"),
+        std::string("dspan-verify: no file gathered from 'C:\\TYPO\\*.*': it matches no file"),
+        std::string("dspan-verify: 1 file left out")})
+    EXPECT_NE(std::find(reports.begin(), reports.end(), expected), reports.end())
+        << expected << "\n"
+        << output;
 }
 
 TEST_F(VerifyTest, CopyOfAnotherSizeIsNamedWithBothSizes) {

@@ -95,9 +95,9 @@ void check_media_settings() {
     // Taken as no size, the drive would get the host's whole free space: a set planned for
     // small disks would be written as one large one.
     end_with_error_report(
-        "dspan: " + variable +
-        " is neither a medium size (digits with an optional K, M or G) nor a floppy"
-        " format (fd360, fd720, fd1200, fd1440, fd2880)");
+        named_report(variable +
+                     " is neither a medium size (digits with an optional K, M or G) nor a floppy"
+                     " format (fd360, fd720, fd1200, fd1440, fd2880)"));
   }
 }
 
