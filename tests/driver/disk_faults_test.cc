@@ -104,7 +104,7 @@ TEST_F(DiskFaults, ACopyThatCannotBeWrittenWholeEndsTheRunAndLeavesNoPartOfIt) {
   }
 }
 
-TEST_F(DiskFaults, AFailedCopyRestoresTheSourcesReadOnlyBit) {
+TEST_F(DiskFaults, AFailedCopyLeavesAReadOnlySourceAsItWas) {
   FaultInjectingDisk faults;
   faults.fail(Call::write, 1, ENOSPC, unfinished());
   ASSERT_EQ(chmod(source("BIG.DAT").c_str(), 0444), 0);
