@@ -26,16 +26,6 @@ constexpr std::string_view lock_directory = "/tmp";
 /// The locks this process holds, by lock file: a second claim of the same drive is no conflict.
 std::map<std::string, OwnedFd> held;
 
-std::optional<std::string> real_path(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) {
-    return std::nullopt;
-  }
-  std::string result(real);
-  std::free(real);
-  return result;
-}
-
 /// The root as the one name of its directory entry: its parent's real path and its own name,
 /// so that a link stands for itself (re-pointing it is swapping the disk) rather than for the
 /// disk it leads to now.

@@ -216,16 +216,6 @@ Status check_directory(Drive& drive, const std::string& directory) {
   return 0;
 }
 
-std::optional<std::string> real_path(const std::string& path) {
-  char* real = realpath(path.c_str(), nullptr);
-  if (real == nullptr) {
-    return std::nullopt;
-  }
-  std::string result(real);
-  std::free(real);
-  return result;
-}
-
 bool lies_under(const std::string& path, const std::string& root) {
   if (root == "/") {
     return true;

@@ -1,9 +1,11 @@
 #include "dos/disk/host_files.h"
 
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "dos/disk/disk_interface.h"
 #include "dos/disk/find.h"
@@ -46,6 +48,16 @@ std::string parent_directory(std::string_view host_path) {
     return "/";
   }
   return std::string(host_path.substr(0, slash));
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+  char* real = realpath(path.c_str(), nullptr);
+  if (real == nullptr) {
+    return std::nullopt;
+  }
+  std::string result(real);
+  std::free(real);
+  return result;
 }
 
 std::string_view last_component(std::string_view host_path) {

@@ -2,6 +2,7 @@
 #define DSPAN_DOS_DISK_HOST_FILES_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,9 @@ class OwnedFd {
 
 /// The directory holding `host_path` ("." for a bare name).
 std::string parent_directory(std::string_view host_path);
+
+/// `path` with every link and `.` or `..` resolved; none when it does not exist.
+std::optional<std::string> real_path(const std::string& path);
 
 /// The last component of `host_path`.
 std::string_view last_component(std::string_view host_path);
