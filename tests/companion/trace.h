@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pty/temp_tree.h"
+#include "pty/strace_log.h"
 
 namespace companion_run {
 
@@ -40,27 +40,17 @@ struct TracedFiles {
 
 /// The calls of the strace `log` that name a path beginning with one of `roots`.
 inline TracedFiles files_under(const std::string& log, const std::vector<std::string>& roots) {
-  static const std::regex line_form(R"re(^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?))re");
   static const std::regex quoted(R"re("([^"]*)")re");
   static const std::set<std::string> looking = {"newfstatat", "stat",      "lstat",      "statx",
                                                 "access",     "faccessat", "faccessat2", "readlink",
                                                 "readlinkat", "getcwd",    "statfs",     "execve"};
   TracedFiles files;
   std::map<int, std::string> open_paths;
-  const std::string text = pty::read_file(log);
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos)
-      end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    std::smatch parts;
-    if (!std::regex_search(line, parts, line_form))
-      continue;
-    const std::string name = parts[1];
-    const std::string args = parts[2];
-    const std::string result = parts[3];
+  for (const pty::TracedCall& call : pty::traced_calls(log)) {
+    const std::string& name = call.name;
+    const std::string& args = call.args;
+    const std::string& result = call.result;
+    const std::string& line = call.line;
     if (name == "fadvise64" && args.find("POSIX_FADV_DONTNEED") != std::string::npos) {
       const auto known = open_paths.find(std::stoi(args));
       if (known != open_paths.end())

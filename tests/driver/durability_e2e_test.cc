@@ -16,6 +16,7 @@
 #include "dos/disk/files.h"
 #include "driver/set_run.h"
 #include "pty/pty_session.h"
+#include "pty/strace_log.h"
 #include "pty/temp_tree.h"
 
 namespace {
@@ -30,24 +31,13 @@ struct Call {
 
 /// The calls of a strace log in their order, each descriptor named by the path it was opened on.
 std::vector<Call> read_trace(const std::string& log) {
-  static const std::regex line_form(R"(^\d+\s+(\w+)\((.*)\)\s+=\s+(-?\d+|\?))");
   static const std::regex opened_path(R"re(^AT_FDCWD, "([^"]*)")re");
   std::map<int, std::string> open_paths;
   std::vector<Call> calls;
-  std::string text = pty::read_file(log);
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t end = text.find('\n', at);
-    if (end == std::string::npos)
-      end = text.size();
-    const std::string line = text.substr(at, end - at);
-    at = end + 1;
-    std::smatch parts;
-    if (!std::regex_search(line, parts, line_form))
-      continue;
-    Call call{parts[1], -1, "", parts[2]};
+  for (const pty::TracedCall& traced : pty::traced_calls(log)) {
+    Call call{traced.name, -1, "", traced.args};
     const std::string& args = call.args;
-    const std::string result = parts[3];
+    const std::string& result = traced.result;
     std::smatch path;
     if (call.name == "openat" && std::regex_search(args, path, opened_path)) {
       if (result != "?" && std::stoi(result) >= 0)
