@@ -194,4 +194,41 @@ TEST_P(FloppyTest, EveryDiskOfASetFitsARealFloppyAndAFullOneIsFullThere) {
 
 INSTANTIATE_TEST_SUITE_P(Sets, FloppyTest, ::testing::ValuesIn(sets));
 
+// The README's recipe for floppy images: make the set on simulated floppies, put each disk into
+// an image with `mcopy -m`, and the images hold the set as its index says, dates included.
+TEST_F(FloppyTest, SetPutIntoImagesWithItsDatesIsFoundTrueByVerify) {
+  add("BIG.DAT", 600 * 1024, a_time, 1);
+  add("MID.DAT", 500 * 1024, {2003, 4, 5, 6, 7, 8}, 2);
+  add("SMALL.DAT", 400 * 1024, {2011, 12, 31, 23, 59, 59}, 3);
+  add("NOTE.TXT", 6, {2026, 1, 2, 3, 4, 5}, 4);
+  run_session("N", {"C:\\*.*"}, "", "fd720");
+  ASSERT_EQ(disks_with_index(3), std::vector<int>{3});
+
+  // Each disk into its image and back out of it, so that the set's disks are what the images
+  // hold; the copy and the way back both keep the files' dates.
+  for (int disk = 1; disk <= 3; ++disk) {
+    SCOPED_TRACE("disk " + std::to_string(disk));
+    const std::string image = images_ / ("disk" + std::to_string(disk) + ".img");
+    ASSERT_TRUE(run_tool({mkfs_, "-C", image, "720"}));
+    std::vector<std::string> argv = {mcopy_, "-m", "-i", image};
+    for (const std::string& name : pty::list_dir(disks_.disk(disk)))
+      argv.push_back(on_disk(disk, name));
+    argv.push_back("::/");
+    ASSERT_TRUE(run_tool(argv));
+    std::filesystem::remove_all(disks_.disk(disk));
+    std::filesystem::create_directories(disks_.disk(disk));
+    ASSERT_TRUE(run_tool({mcopy_, "-m", "-n", "-i", image, "::/*", disks_.disk(disk) + "/"}));
+  }
+
+  pty::Options options = set_run::set_options(disks_, sources_.path(), {"A:", "C:\\*.*"}, "", {});
+  options.binary = pty::verify_binary();
+  run_.reset();
+  run_.emplace(disks_, std::move(options));
+  EXPECT_EQ(run_->run_to_end(), 0) << run_->session().screen_text();
+  const std::string screen = run_->session().screen_text();
+  EXPECT_NE(screen.find("4 found as listed."), std::string::npos) << screen;
+  EXPECT_NE(screen.find("0 reported."), std::string::npos) << screen;
+  EXPECT_TRUE(run_->wrote_line("/DSPAN-VERIFY: $End")) << run_->session().output();
+}
+
 }  // namespace
