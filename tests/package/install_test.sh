@@ -52,6 +52,10 @@ dpkg-deb -x "$deb" "$work/root"
 "$work/root/usr/bin/dspan" >"$work/deb-usage.txt" </dev/null || fail "packaged dspan failed"
 grep -q "/DSPAN: \$End" "$work/deb-usage.txt" || fail "packaged dspan shows no closing message"
 [ -f "$work/root/usr/share/man/man1/dspan.1.gz" ] || fail "package lacks the man page"
+grep -q "^License: " "$work/root/usr/share/doc/dspan/copyright" 2>/dev/null ||
+  fail "package lacks /usr/share/doc/dspan/copyright"
+zcat "$work/root/usr/share/doc/dspan/changelog.gz" 2>/dev/null | grep -q "^dspan (" ||
+  fail "package lacks /usr/share/doc/dspan/changelog.gz"
 for program in dspan-verify dspan-restore; do
   [ -x "$work/root/usr/bin/$program" ] || fail "package lacks $program"
   [ -f "$work/root/usr/share/man/man1/$program.1.gz" ] || fail "package lacks the $program page"
