@@ -46,7 +46,7 @@ double timed(Work work) {
 }
 
 /// The real copier, timed.
-CopyOutcome timed_copy_one_file(const FileRecord& record, std::string_view destination,
+CopyOutcome timed_copy_one_file(FileRecord& record, std::string_view destination,
                                 std::span<std::byte> buffer, Window& window) {
   const Clock::time_point start = Clock::now();
   const CopyOutcome outcome = copy_one_file(record, destination, buffer, window);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <string_view>
+#include <unordered_set>
 
 #include "console/composed_message.h"
 #include "console/prompt.h"
@@ -80,10 +82,15 @@ bool fits(const FileRecord& record, std::uint32_t free_space) {
 class OpenRecords {
  public:
   explicit OpenRecords(const FileTable& table) : table_(table), next_(table.size() + 1) {
-    for (std::size_t i = 0; i <= table.size(); ++i)
+    find_again();
+  }
+
+  /// Looks at every record anew, once records have moved.
+  void find_again() {
+    for (std::size_t i = 0; i <= table_.size(); ++i)
       next_[i] = i;
-    for (std::size_t i = 0; i < table.size(); ++i)
-      if (!is_open(table[i]))
+    for (std::size_t i = 0; i < table_.size(); ++i)
+      if (!is_open(table_[i]))
         close(i);
   }
 
@@ -134,16 +141,22 @@ struct Filling {
   int current_disk = 0;
   bool disk_took_a_file = false;  ///< since the disk in the drive was asked for
   bool directory_made = false;    ///< the destination's directory, on the disk in the drive
+  std::unordered_set<std::string> changed_sources{};  ///< names of sources seen changed once
 
-  /// Copies the record at `position`; false when the disk took nothing more and the next one is
-  /// in the drive now.
-  bool copy(std::size_t position) {
+  /// How one copy went for the filling.
+  enum class Placed { on_this_disk, left_for_the_next, changed };
+
+  /// Copies the record at `position`.
+  Placed copy(std::size_t position) {
     FileRecord& record = table[position];
     const std::span<std::byte> bytes(buffer.bytes.get(), buffer.size);
-    if (copy_file(record, destination, bytes, window) == CopyOutcome::no_entry_left) {
+    const CopyOutcome outcome = copy_file(record, destination, bytes, window);
+    if (outcome == CopyOutcome::source_changed)
+      return Placed::changed;
+    if (outcome == CopyOutcome::no_entry_left) {
       // Like a disk with no room: nothing more goes on it, and the file waits for the next.
       next_disk(record);
-      return false;
+      return Placed::left_for_the_next;
     }
     moved.files += 1;
     moved.bytes += record.size;
@@ -152,7 +165,19 @@ struct Filling {
     disk_took_a_file = true;
     const dos::PathParts parts = dos::split_path(significant_name(record));
     requests.copied(current_disk, parts.base + parts.extension, record.size);
-    return true;
+    return Placed::on_this_disk;
+  }
+
+  /// The record at `position` has taken its changed source's size and minute: it goes to its
+  /// place by size, to be decided on again. A source that changes a second time could change
+  /// at every look, and its copy fails. Returns the record's new position.
+  std::size_t take_changed_source(std::size_t position) {
+    const std::string_view source = significant_name(table[position]);
+    if (!changed_sources.emplace(source).second)
+      end_with_failed_copy(source);
+    const std::size_t now_at = move_to_its_place(table, position);
+    open.find_again();
+    return now_at;
   }
 
   /// `waiting` is the largest file still to place: the one a disk that takes nothing leaves.
@@ -193,8 +218,13 @@ struct Filling {
           fits(record, free_space) ? k : open.first_fitting_after(k, free_space);
       if (chosen >= table.size()) {
         next_disk(record);
-      } else if (!made_directory_now() && copy(chosen) && chosen == k) {
-        ++k;
+      } else if (!made_directory_now()) {
+        const Placed placed = copy(chosen);
+        if (placed == Placed::on_this_disk && chosen == k)
+          ++k;
+        // Every record before k has its disk; the changed one may have moved before it.
+        if (placed == Placed::changed)
+          k = std::min(k, take_changed_source(chosen));
       }
     }
   }

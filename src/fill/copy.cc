@@ -18,6 +18,7 @@
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
 #include "fill/copy_plan.h"
+#include "fill/source_look.h"
 
 namespace {
 
@@ -53,9 +54,9 @@ bool copy_is_whole(const std::string& target, std::int32_t size) {
 /// How one copy of the source ended.
 enum class Outcome {
   named,           ///< the copy is whole under its name
-  in_place,        ///< the source itself stands in the copy's place
+  in_place,        ///< the source itself, as its record knows it, stands in the copy's place
   not_written,     ///< the copy could not be made or written whole; nothing of it is left
-  source_changed,  ///< the source changed while it was read; nothing of the copy is left
+  source_changed,  ///< the source is not what its record was; nothing of the copy is left
   no_entry_left,   ///< the directory has no entry left for the copy; nothing of it is left
 };
 
@@ -64,32 +65,53 @@ Outcome target_refused(dos::Status refusal) {
   return refusal == dos::error::no_directory_entry ? Outcome::no_entry_left : Outcome::not_written;
 }
 
-Outcome copy_once(const FileRecord& record, const std::string& source, const std::string& target,
+/// The record takes the source as it is now; what was written of the copy is removed.
+Outcome changed_under_the_copy(const dos::SourceFile& input, FileRecord& record) {
+  dos::target_discard();
+  const std::optional<dos::SourceLook> now = input.look_now();
+  return now && take_look(record, *now) ? Outcome::source_changed : Outcome::not_written;
+}
+
+Outcome copy_once(FileRecord& record, const std::string& source, const std::string& target,
                   std::span<std::byte> buffer, Window& window) {
+  dos::SourceFile input;
+  if (!input.open(source).ok())
+    fail_on_source("dspan: cannot open the source " + source);
+  const dos::SourceLook opened = input.look_at_open();
+  // The very file at the copy's name is the copy only when it is what the record lists.
+  if (dos::target_is_open_source(target)) {
+    if (!record_matches(record, opened))
+      return Outcome::not_written;
+    show_long_text(window, source);
+    return Outcome::in_place;
+  }
+  if (!record_matches(record, opened))
+    return take_look(record, opened) ? Outcome::source_changed : Outcome::not_written;
+
+  show_long_text(window, source);
   // Gone from the screen again however this copy ends.
   const dos::PathParts parts = dos::split_path(source);
   CopyProgress progress(window, parts.base + parts.extension,
                         static_cast<std::uint64_t>(std::max(record.size, 0)));
-  dos::SourceFile input;
-  if (!input.open(source).ok())
-    fail_on_source("dspan: cannot open the source " + source);
   // A target that cannot be created is written to no further; the check reports it.
-  if (const dos::Status opened = dos::target_open(target); !opened.ok())
-    return dos::target_is_open_source(target) ? Outcome::in_place : target_refused(opened);
+  if (const dos::Status opened_target = dos::target_open(target); !opened_target.ok())
+    return target_refused(opened_target);
   for (const std::size_t chunk : copy_passes(record.size, buffer.size())) {
-    if (!input.read_exact(buffer.first(chunk)))
+    if (!input.read_exact(buffer.first(chunk))) {
+      // Cut while it was read; anything else that stops the reading ends the run.
+      if (input.changed_since_open())
+        return changed_under_the_copy(input, record);
       fail_on_source("dspan: cannot read all " + std::to_string(record.size) +
                      " bytes of the source " + source);
+    }
     // A short copy never takes its name.
     if (!write_pass(buffer.first(chunk), progress)) {
       dos::target_discard();
       return Outcome::not_written;
     }
   }
-  if (input.changed_since_open()) {
-    dos::target_discard();
-    return Outcome::source_changed;
-  }
+  if (input.changed_since_open())
+    return changed_under_the_copy(input, record);
   // What a full disk refuses may show only when the last of the copy is flushed at the close.
   // A real FAT disk may find its root full only when the finished copy takes its name.
   const dos::Status closed =
@@ -101,17 +123,19 @@ Outcome copy_once(const FileRecord& record, const std::string& source, const std
 
 }  // namespace
 
-CopyOutcome copy_one_file(const FileRecord& record, std::string_view destination,
+void end_with_failed_copy(std::string_view source) {
+  dos::console_line(std::string(source) + " FAILURE! System fault assumed");
+  dos::end_with_closing_message("/DSPAN: Aborted!");
+}
+
+CopyOutcome copy_one_file(FileRecord& record, std::string_view destination,
                           std::span<std::byte> buffer, Window& window) {
   const std::string source(significant_name(record));
-  show_long_text(window, source);
   const std::string target = target_path(destination, source);
 
-  // A source that changed while it was read gives a torn copy: it is copied once more, and a
-  // second change fails the copy.
-  Outcome outcome = copy_once(record, source, target, buffer, window);
+  const Outcome outcome = copy_once(record, source, target, buffer, window);
   if (outcome == Outcome::source_changed)
-    outcome = copy_once(record, source, target, buffer, window);
+    return CopyOutcome::source_changed;
   // As on a full disk: this disk takes nothing more, and the file goes on the next one.
   if (outcome == Outcome::no_entry_left)
     return CopyOutcome::no_entry_left;
@@ -123,8 +147,7 @@ CopyOutcome copy_one_file(const FileRecord& record, std::string_view destination
     // Only a copy that took its name is removed: an older file of that name is no copy of ours.
     if (outcome == Outcome::named)
       dos::delete_file(target);
-    dos::console_line(source + " FAILURE! System fault assumed");
-    dos::end_with_closing_message("/DSPAN: Aborted!");
+    end_with_failed_copy(source);
   }
   return CopyOutcome::copied;
 }

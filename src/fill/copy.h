@@ -13,19 +13,27 @@ inline constexpr std::size_t copy_piece_size = 30720;
 
 /// How a copy that returns has ended.
 enum class CopyOutcome {
-  copied,         ///< whole, stamped and checked
-  no_entry_left,  ///< the directory on this disk has no entry left for it; nothing was written
+  copied,          ///< whole, stamped and checked
+  no_entry_left,   ///< the directory on this disk has no entry left for it; nothing was written
+  source_changed,  ///< the source is not as its record was; the record now holds its size and
+                   ///< minute, and nothing of the copy is left
 };
 
 /// Copies the gathered file `record` names into the destination, stamps it with the record's
-/// date and minute and checks its size. Returns when the copy is whole, or when the disk's
-/// directory has no entry left for it; any other failure ends the run.
-CopyOutcome copy_one_file(const FileRecord& record, std::string_view destination,
+/// date and minute and checks its size. The source is copied as it is when its copy starts:
+/// one whose size or minute is no longer the record's, or that changes while it is read, is
+/// not copied and gives the record what it is now. Returns when the copy is whole, when the
+/// disk's directory has no entry left for it, or when the source changed; any other failure
+/// ends the run.
+CopyOutcome copy_one_file(FileRecord& record, std::string_view destination,
                           std::span<std::byte> buffer, Window& window);
 
 /// What copies one file as copy_one_file does; the filling loop is handed one, so that a
 /// benchmark can time each copy.
-using FileCopier = CopyOutcome (*)(const FileRecord& record, std::string_view destination,
+using FileCopier = CopyOutcome (*)(FileRecord& record, std::string_view destination,
                                    std::span<std::byte> buffer, Window& window);
+
+/// Ends the run as a copy of `source` that failed its check does.
+[[noreturn]] void end_with_failed_copy(std::string_view source);
 
 #endif  // DSPAN_FILL_COPY_H_

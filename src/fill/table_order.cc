@@ -133,3 +133,19 @@ void sort_by_size(FileTable& table) {
     sorted.push_back(table[position]);
   table = std::move(sorted);
 }
+
+std::size_t move_to_its_place(FileTable& table, std::size_t position) {
+  const auto moved = table.begin() + static_cast<std::ptrdiff_t>(position);
+  const std::int32_t size = moved->size;
+  // The others keep their order; only the moved record passes over them.
+  const auto before = std::partition_point(
+      table.begin(), moved, [size](const FileRecord& record) { return record.size >= size; });
+  if (before != moved) {
+    std::rotate(before, moved, moved + 1);
+    return static_cast<std::size_t>(before - table.begin());
+  }
+  const auto after = std::partition_point(
+      moved + 1, table.end(), [size](const FileRecord& record) { return record.size > size; });
+  std::rotate(moved, moved + 1, after);
+  return static_cast<std::size_t>(after - table.begin()) - 1;
+}

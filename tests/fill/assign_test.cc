@@ -39,6 +39,7 @@ class Filling : public testing::Test {
   FileRecord source_file(const std::string& name, std::int32_t size) {
     pty::write_sized_file(source_dir_ / name, static_cast<std::size_t>(size),
                           static_cast<unsigned>(size));
+    pty::set_mtime(source_dir_ / name, {2020, 6, 1, 12, 30, 0});
     return record_builder::gathered(
         "C:\\" + name,
         {.year = 2020, .month = 6, .day = 1, .hour = 12, .minute = 30, .size = size});

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,14 +30,28 @@ class CopyOneFile : public testing::Test {
   std::string source(const std::string& relative) const { return dir_ / ("source/" + relative); }
   std::string disk(const std::string& relative) const { return dir_ / ("disk/" + relative); }
 
-  /// The record gathering makes of a source file: its DOS path, size and minute.
+  /// The record gathering makes of a source file: its DOS path, size and minute (the minute
+  /// the file on drive C has, when there is one).
   FileRecord record_of(const std::string& dos_path, std::int32_t size) const {
-    return record_builder::gathered(dos_path, {.size = size});
+    std::string relative = dos_path.substr(3);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    if (!pty::file_exists(source(relative)))
+      return record_builder::gathered(dos_path, {.size = size});
+    const pty::LocalTime when = pty::mtime(source(relative));
+    return record_builder::gathered(dos_path, {.year = when.year,
+                                               .month = when.month,
+                                               .day = when.day,
+                                               .hour = when.hour,
+                                               .minute = when.minute,
+                                               .size = size});
   }
 
-  void copy(const FileRecord& record, const std::string& destination, std::size_t buffer_size) {
+  CopyOutcome copy(FileRecord& record, const std::string& destination, std::size_t buffer_size) {
     std::vector<std::byte> buffer(buffer_size);
-    copy_one_file(record, destination, buffer, window_);
+    return copy_one_file(record, destination, buffer, window_);
+  }
+  CopyOutcome copy(FileRecord&& record, const std::string& destination, std::size_t buffer_size) {
+    return copy(record, destination, buffer_size);
   }
 
   pty::TempDir dir_;
@@ -72,10 +87,10 @@ TEST_F(CopyOneFile, StampsTheCopyWithTheRecordedMinute) {
   pty::set_mtime(source("SUB/A.TXT"), {2001, 2, 3, 4, 5, 6});
   copy(record_of("C:\\SUB\\A.TXT", 5), "A:", 4096);
   const pty::LocalTime stamped = pty::mtime(disk("A.TXT"));
-  EXPECT_EQ(stamped.year, 1992);
-  EXPECT_EQ(stamped.month, 8);
-  EXPECT_EQ(stamped.day, 27);
-  EXPECT_EQ(stamped.hour, 9);
+  EXPECT_EQ(stamped.year, 2001);
+  EXPECT_EQ(stamped.month, 2);
+  EXPECT_EQ(stamped.day, 3);
+  EXPECT_EQ(stamped.hour, 4);
   EXPECT_EQ(stamped.minute, 5);
   EXPECT_EQ(stamped.second, 0);
 }
@@ -134,23 +149,50 @@ TEST_F(CopyOneFile, AMissingSourceEndsTheRunWithAReport) {
   EXPECT_FALSE(pty::file_exists(disk("GONE.TXT")));
 }
 
-TEST_F(CopyOneFile, AShortenedSourceIsReportedAndLeavesNoPartialCopy) {
-  pty::write_sized_file(source("SHORT.BIN"), 5000);
-  ASSERT_EQ(chmod(source("SHORT.BIN").c_str(), 0444), 0);
-  // Gathered at 9000 bytes, cut to 5000 since; the first pass reads what there is.
-  const auto end = ending_of([&] { copy(record_of("C:\\SHORT.BIN", 9000), "A:", 4096); });
-  ASSERT_TRUE(end.has_value());
-  EXPECT_EQ(end->kind, dos::ProgramEnd::Kind::error_report);
-  EXPECT_EQ(end->status, 1);
-  EXPECT_NE(end->text.find("C:\\SHORT.BIN"), std::string::npos) << end->text;
-  EXPECT_EQ(mode_of(source("SHORT.BIN")), 0444u);
-  EXPECT_FALSE(pty::file_exists(disk("SHORT.BIN")));
+TEST_F(CopyOneFile, ASourceNoLongerAsItsRecordGivesTheRecordWhatItIsAndWritesNothing) {
+  struct Case {
+    const char* what;
+    std::int32_t gathered;  ///< the size in the record
+    std::size_t now;        ///< the size of the source
+    pty::LocalTime dated;   ///< the source's date
+  };
+  const Case cases[] = {{"cut", 9000, 5000, {1992, 8, 27, 9, 5, 33}},
+                        {"grown", 4, 10, {1992, 8, 27, 9, 5, 33}},
+                        {"dated anew", 10, 10, {2003, 4, 5, 6, 7, 8}}};
+  for (const Case& c : cases) {
+    pty::write_sized_file(source("FILE.BIN"), c.now);
+    pty::set_mtime(source("FILE.BIN"), {1992, 8, 27, 9, 5, 33});
+    FileRecord record = record_of("C:\\FILE.BIN", c.gathered);
+    pty::set_mtime(source("FILE.BIN"), c.dated);
+    ASSERT_EQ(chmod(source("FILE.BIN").c_str(), 0444), 0);
+    EXPECT_EQ(copy(record, "A:", 4096), CopyOutcome::source_changed) << c.what;
+    EXPECT_EQ(record.size, static_cast<std::int32_t>(c.now)) << c.what;
+    EXPECT_EQ(record.year, c.dated.year) << c.what;
+    EXPECT_EQ(record.month, c.dated.month) << c.what;
+    EXPECT_EQ(record.day, c.dated.day) << c.what;
+    EXPECT_EQ(record.hour, c.dated.hour) << c.what;
+    EXPECT_EQ(record.minute, c.dated.minute) << c.what;
+    EXPECT_EQ(mode_of(source("FILE.BIN")), 0444u) << c.what;
+    EXPECT_EQ(pty::list_dir(dir_ / "disk"), std::vector<std::string>{".keep"}) << c.what;
+    // Taken as it now is, the source is copied whole.
+    EXPECT_EQ(copy(record, "A:", 4096), CopyOutcome::copied) << c.what;
+    EXPECT_EQ(pty::read_file(disk("FILE.BIN")), pty::read_file(source("FILE.BIN"))) << c.what;
+    ASSERT_EQ(chmod(source("FILE.BIN").c_str(), 0644), 0);
+    ::unlink(disk("FILE.BIN").c_str());
+  }
 }
 
-TEST_F(CopyOneFile, AGrownSourceIsCopiedUpToItsRecordedSize) {
-  pty::write_file(source("GROWN.TXT"), "0123456789");
-  copy(record_of("C:\\GROWN.TXT", 4), "A:", 3);
-  EXPECT_EQ(pty::read_file(disk("GROWN.TXT")), "0123");
+TEST_F(CopyOneFile, ASourceEmptiedSinceGatheringFailsItsCopy) {
+  // An index line of size 0 is no file: the copy cannot be what the index would list.
+  pty::write_file(source("GONE.TXT"), "");
+  test_support::CapturedFd output(STDOUT_FILENO);
+  const auto end = ending_of([&] { copy(record_of("C:\\GONE.TXT", 10), "A:", 4096); });
+  const std::string written = output.text();
+  ASSERT_TRUE(end.has_value());
+  EXPECT_EQ(end->kind, dos::ProgramEnd::Kind::closing_message);
+  EXPECT_EQ(end->text, "/DSPAN: Aborted!");
+  EXPECT_EQ(written, "C:\\GONE.TXT FAILURE! System fault assumed\r\n");
+  EXPECT_EQ(pty::list_dir(dir_ / "disk"), std::vector<std::string>{".keep"});
 }
 
 struct FailedTarget {

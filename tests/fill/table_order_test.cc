@@ -216,3 +216,43 @@ TEST(SizeOrder, KeepsEveryFieldOfEveryRecord) {
 }
 
 }  // namespace
+
+TEST(SizeOrder, ARecordWhoseSizeChangedMovesToItsPlaceAlone) {
+  struct Case {
+    const char* what;
+    std::size_t position;
+    std::int32_t new_size;
+    std::vector<std::int32_t> sizes;  ///< after the move
+    std::vector<int> disks;           ///< which records stand where after the move
+    std::size_t now_at;
+  };
+  // Sizes 9, 7, 7, 5, 3 and a dropped entry (0), on disks 1 to 6.
+  const Case cases[] = {
+      {"grown past larger ones", 3, 8, {9, 8, 7, 7, 3, 0}, {1, 4, 2, 3, 5, 6}, 1},
+      {"grown to the largest", 4, 20, {20, 9, 7, 7, 5, 0}, {5, 1, 2, 3, 4, 6}, 0},
+      {"grown to a tie, behind it", 3, 7, {9, 7, 7, 7, 3, 0}, {1, 2, 3, 4, 5, 6}, 3},
+      {"cut past smaller ones", 1, 4, {9, 7, 5, 4, 3, 0}, {1, 3, 4, 2, 5, 6}, 3},
+      {"cut to the smallest, before the dropped entry",
+       0,
+       1,
+       {7, 7, 5, 3, 1, 0},
+       {2, 3, 4, 5, 1, 6},
+       4},
+      {"the same size stays", 2, 7, {9, 7, 7, 5, 3, 0}, {1, 2, 3, 4, 5, 6}, 2},
+  };
+  for (const Case& c : cases) {
+    FileTable table = table_of({{"C:\\A", true, 9},
+                                {"C:\\B", true, 7},
+                                {"C:\\C", true, 7},
+                                {"C:\\D", true, 5},
+                                {"C:\\E", true, 3},
+                                {"C:\\F", true, 0}});
+    table[c.position].size = c.new_size;
+    EXPECT_EQ(move_to_its_place(table, c.position), c.now_at) << c.what;
+    EXPECT_EQ(sizes_of(table), c.sizes) << c.what;
+    std::vector<int> disks;
+    for (const FileRecord& record : table)
+      disks.push_back(record.disk);
+    EXPECT_EQ(disks, c.disks) << c.what;
+  }
+}

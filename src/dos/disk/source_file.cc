@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cerrno>
+#include <ctime>
 #include <optional>
 
 #include "dos/disk/disk_interface.h"
 #include "dos/disk/drives.h"
 #include "dos/disk/find.h"
+#include "dos/disk/host_dates.h"
 #include "dos/disk/host_files.h"
 
 namespace dos {
@@ -46,6 +48,11 @@ OwnedFd open_regular_file(const std::string& host_path, struct stat& info) {
   }
   errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
   return OwnedFd();
+}
+
+SourceLook look_of(std::uint64_t size, std::time_t modified) {
+  const PackedStamp stamp = packed_stamp_of(modified);
+  return {size, stamp.date, stamp.time};
 }
 
 }  // namespace
@@ -84,6 +91,18 @@ bool SourceFile::changed_since_open() const {
   }
   return static_cast<std::uint64_t>(now.st_size) != opened_size_ ||
          now.st_mtim.tv_sec != opened_seconds_ || now.st_mtim.tv_nsec != opened_nanoseconds_;
+}
+
+SourceLook SourceFile::look_at_open() const {
+  return look_of(opened_size_, opened_seconds_);
+}
+
+std::optional<SourceLook> SourceFile::look_now() const {
+  struct stat now {};
+  if (fd_ < 0 || fstat(fd_, &now) != 0) {
+    return std::nullopt;
+  }
+  return look_of(static_cast<std::uint64_t>(now.st_size), now.st_mtim.tv_sec);
 }
 
 bool SourceFile::read_exact(std::span<std::byte> into) {

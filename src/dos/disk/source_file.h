@@ -12,6 +12,14 @@
 
 namespace dos {
 
+/// What a source file is at one moment: its size and its modification time as a directory
+/// entry packs it, in local time.
+struct SourceLook {
+  std::uint64_t size = 0;
+  std::uint16_t date = 0;
+  std::uint16_t time = 0;
+};
+
 /// A source file read as bytes, closed when it goes out of scope.
 class SourceFile {
  public:
@@ -29,6 +37,10 @@ class SourceFile {
   /// Whether the file's size or modification time is no longer what it was at the open: what
   /// was read of it may be torn.
   bool changed_since_open() const;
+  /// What the file was at the open.
+  SourceLook look_at_open() const;
+  /// What the file is now; nothing when no file is open or it cannot be looked at.
+  std::optional<SourceLook> look_now() const;
   void close();
 
  private:
