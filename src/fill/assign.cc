@@ -141,7 +141,8 @@ struct Filling {
   int current_disk = 0;
   bool disk_took_a_file = false;  ///< since the disk in the drive was asked for
   bool directory_made = false;    ///< the destination's directory, on the disk in the drive
-  std::unordered_set<std::string> changed_sources{};  ///< names of sources seen changed once
+  /// Sources seen changed once since the disk in the drive was asked for.
+  std::unordered_set<std::string> changed_sources{};
 
   /// How one copy went for the filling.
   enum class Placed { on_this_disk, left_for_the_next, changed };
@@ -169,8 +170,9 @@ struct Filling {
   }
 
   /// The record at `position` has taken its changed source's size and minute: it goes to its
-  /// place by size, to be decided on again. A source that changes a second time could change
-  /// at every look, and its copy fails. Returns the record's new position.
+  /// place by size, to be decided on again. A source that changes a second time between two
+  /// disk requests could change at every look, and its copy fails; one the user edits at each
+  /// prompt is taken as it then is. Returns the record's new position.
   std::size_t take_changed_source(std::size_t position) {
     const std::string_view source = significant_name(table[position]);
     if (!changed_sources.emplace(source).second)
@@ -187,6 +189,7 @@ struct Filling {
       show_composed(window, waiting_file_message(current_disk, waiting));
     disk_took_a_file = false;
     directory_made = false;
+    changed_sources.clear();
     current_disk = numbering.next_disk(current_disk);
     requests.ask_for(current_disk);
     window_message(window, "");

@@ -129,6 +129,29 @@ TEST_F(ChangedSourceTest, SourceGrownPastTheRoomLeftWaitsForTheNextDisk) {
                                 index_line("SMALL.TXT", rewritten_at, 8000, 2)}));
 }
 
+TEST_F(ChangedSourceTest, SourceEditedAtEachPromptWhileItWaitsIsCopiedAsItIsAtTheLast) {
+  // SMALL.TXT, grown at the first prompt, waits for disk 2; edited again there, it is taken as
+  // the user left it, not failed as a file that changes at every look.
+  add("BIG.TXT", 10000);
+  add("SMALL.TXT", 5000);
+  set_run::SetRun& run = start("N", {"C:\\*.*"});
+  ASSERT_TRUE(run.wait_for_key());
+  ASSERT_EQ(run.disk_asked(), 1);
+  rewrite("SMALL.TXT", std::string(8000, 'Z'));
+  run.insert_and_press(1);
+  ASSERT_TRUE(run.wait_for_key());
+  ASSERT_EQ(run.disk_asked(), 2) << run.session().screen_text();
+  pty::write_file(source("SMALL.TXT"), std::string(7000, 'Y'));
+  pty::set_mtime(source("SMALL.TXT"), {2002, 3, 4, 5, 6, 7});
+  run.insert_and_press(2);
+  EXPECT_EQ(run.run_to_end(), 0) << run.session().screen_text();
+  EXPECT_TRUE(run.wrote_line("/DSPAN: $End")) << run.session().output();
+
+  EXPECT_TRUE(pty::read_file(on_disk(2, "SMALL.TXT")) == std::string(7000, 'Y'));
+  EXPECT_EQ(index_on(2), (Names{index_line("BIG.TXT", a_time, 10000, 1),
+                                index_line("SMALL.TXT", {2002, 3, 4, 5, 6, 7}, 7000, 2)}));
+}
+
 /// The file at `path` as a stop finds it: which one, and how far it is written.
 struct Written {
   ino_t inode = 0;
