@@ -13,9 +13,11 @@
 
 namespace {
 
+/// DOS's "/?" and "/H", and the "-h" and "--help" a Linux user types first.
 bool asks_for_help(std::string_view argument) {
   const std::string_view start = argument.substr(0, 2);
-  return start == "/H" || start == "/h" || start == "/?";
+  return start == "/H" || start == "/h" || start == "/?" || argument == "-h" ||
+         argument == "--help";
 }
 
 [[noreturn]] void report_error(const Companion& program, std::string_view what) {
