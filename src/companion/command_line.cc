@@ -4,6 +4,7 @@
 
 #include "console/prompt.h"
 #include "dos/disk/drive_lock.h"
+#include "dos/disk/drives.h"
 #include "dos/disk/media_settings.h"
 #include "dos/disk/paths.h"
 #include "dos/interruption.h"
@@ -13,9 +14,11 @@
 
 namespace {
 
+/// DOS's "/?" and "/H", and the "-h" and "--help" a Linux user types first.
 bool asks_for_help(std::string_view argument) {
   const std::string_view start = argument.substr(0, 2);
-  return start == "/H" || start == "/h" || start == "/?";
+  return start == "/H" || start == "/h" || start == "/?" || argument == "-h" ||
+         argument == "--help";
 }
 
 [[noreturn]] void report_error(const Companion& program, std::string_view what) {
@@ -37,6 +40,7 @@ std::string checked_set(const Companion& program, const std::vector<std::string>
     report_error(program, "the set " + set + " MUST contain drive info, as A: or A:\\SAVE");
   // A run of dspan writing the set's disks meanwhile would make them neither old nor new.
   const char letter = dos::upper_case(set[0]);
+  dos::check_drive_named(letter);
   if (!dos::claim_drive(letter))
     report_error(program, std::string("drive ") + letter + ": is in use by another run of dspan");
   return set;

@@ -10,8 +10,8 @@
 #include "companion/companion.h"
 
 /// The set argument, first of `arguments`, once the command line has been checked: with no
-/// argument or a help request ("/H", "/h", "/?") the usage text is written and the run ends;
-/// fewer than `least` arguments, or a set without its drive, end it with an error report.
+/// argument or a help request ("/H", "/h", "/?", "-h", "--help") the usage text is written and the
+/// run ends; fewer than `least` arguments, or a set without its drive, end it with an error report.
 std::string checked_set(const Companion& program, const std::vector<std::string>& arguments,
                         std::size_t least, std::string_view usage);
 

@@ -1,11 +1,11 @@
 #include "companion/reports.h"
 
+#include "console/composed_message.h"
 #include "dos/screen/console_output.h"
-#include "table/message_text.h"
 
 void Reports::report(std::string_view subject, std::string_view what) {
   ++count_;
-  show_message(window_, message_lines({subject, std::string(what)}));
+  show_composed(window_, ComposedMessage().name(subject).words(what));
   dos::report_line(std::string(program_.name) + ": " + std::string(subject) + ": " +
                    std::string(what));
 }

@@ -8,7 +8,8 @@
 #include "console/window.h"
 
 /// Everything a companion run finds wrong: each report one line on standard error, the same in
-/// the window, and counted for the summary and the exit status.
+/// the window (the subject as a name, what is wrong word by word), and counted for the summary
+/// and the exit status.
 class Reports {
  public:
   Reports(const Companion& program, Window& window) : program_(program), window_(window) {}

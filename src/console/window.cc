@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <string>
 
 #include "console/frame_pieces.h"
+#include "dos/program_end.h"
+#include "dos/screen/console_output.h"
+#include "dos/screen/terminal.h"
 #include "dos/screen/text_screen.h"
 
 namespace {
@@ -82,6 +87,20 @@ void advance_message_row(Window& window) {
   window.message_row = last_message_row;
 }
 
+/// A terminal that shows less than the window and the tallest prompt box below it hides part of
+/// them, the request for a disk among them: the run goes on, but says what it needs.
+void report_small_terminal() {
+  constexpr int needed_columns = window_line_width + 2;
+  constexpr int needed_rows = dos::screen_rows;
+  const std::optional<dos::TerminalSize> size = dos::terminal_size();
+  if (!size || (size->columns >= needed_columns && size->rows >= needed_rows))
+    return;
+  dos::report_line(dos::named_report(
+      "the terminal shows " + std::to_string(size->columns) + " columns and " +
+      std::to_string(size->rows) + " rows; the window and its prompt box need " +
+      std::to_string(needed_columns) + " columns and " + std::to_string(needed_rows) + " rows"));
+}
+
 void finish_operation() {
   dos::screen_set_cursor(cursor_home_row, 1);
   dos::screen_show();
@@ -95,6 +114,7 @@ int window_text_length(std::string_view text) {
 }
 
 void window_open(Window& window, std::string_view title) {
+  report_small_terminal();
   int title_length = window_text_length(title);
   const dos::ScreenMode shown = dos::screen_mode();
   window.left_column = shown.columns < 80 ? 1 : 20;

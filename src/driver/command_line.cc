@@ -6,6 +6,7 @@
 
 #include "console/window.h"
 #include "dos/disk/drive_lock.h"
+#include "dos/disk/drives.h"
 #include "dos/disk/paths.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
@@ -129,6 +130,7 @@ void run_command_line(SessionState& state) {
     }
     const bool log_mode = mode_letter == 'L' || mode_letter == 'l';
     if (log_mode || arguments.size() >= 3) {
+      dos::check_drive_named(char_at(state.destination, 0));
       claim_destination_drive(state.destination);
     }
     window_open(state.window, window_title);

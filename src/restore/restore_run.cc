@@ -10,6 +10,7 @@
 #include "companion/reports.h"
 #include "companion/set_disks.h"
 #include "companion/set_index.h"
+#include "console/composed_message.h"
 #include "console/text_fields.h"
 #include "dos/disk/directories.h"
 #include "dos/disk/drives.h"
@@ -19,7 +20,6 @@
 #include "dos/program_end.h"
 #include "restore/chosen_files.h"
 #include "restore/restore_file.h"
-#include "table/message_text.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ struct RestoreState {
 void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
   const std::string copy = set_path(state.set, file.name);
   const std::string target = target_path(state.target, file.name);
-  show_message(window, copy);
+  show_composed(window, ComposedMessage().name(copy));
   if (dos::entry_exists(target)) {
     ++state.counts.kept;
     state.reports.report(target, "kept, a file of that name is already there");

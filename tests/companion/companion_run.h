@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -41,6 +42,20 @@ inline std::vector<std::string> rows_from(const pty::PtySession& session, std::s
   while (!rows.empty() && rows.back().empty())
     rows.pop_back();
   return rows;
+}
+
+/// Whether `lines` stand one after another, each padded to the window's 38 columns, in the
+/// message lines `run` showed at any key wait or at its end.
+inline bool showed_lines(const set_run::SetRun& run, const std::vector<std::string>& lines) {
+  std::vector<std::string> padded;
+  for (std::string line : lines) {
+    line.resize(38, ' ');
+    padded.push_back(std::move(line));
+  }
+  std::vector<std::string> seen = run.shown;
+  const std::vector<std::string> last = run.message_lines();
+  seen.insert(seen.end(), last.begin(), last.end());
+  return std::search(seen.begin(), seen.end(), padded.begin(), padded.end()) != seen.end();
 }
 
 /// A set made by dspan of five files on three disks of 16 KB, for the companion programs to run

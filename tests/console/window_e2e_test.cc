@@ -267,4 +267,75 @@ TEST_F(KeyWait, ResizeWhileWaitingRedrawsTheScreen) {
   }
 }
 
+/// A program that draws the window, started on a terminal of some size.
+struct SmallTerminalCase {
+  int columns;
+  int rows;
+  bool too_small;
+};
+
+struct WindowProgram {
+  std::string name;
+  std::string binary;
+  std::vector<std::string> args;
+  int status_at_escape;
+};
+
+// A terminal that cannot show the window and its prompt box whole gets one line saying the size
+// they need, written at the start; the run goes on to its usual end.
+TEST_F(KeyWait, TerminalTooSmallForTheWindowIsSaidOnceAtTheStart) {
+  const pty::TempDir scratch;
+  const std::vector<WindowProgram> programs = {
+      {"dspan", pty::dspan_binary(), {"L", "A:"}, 0},
+      {"dspan-verify", pty::verify_binary(), {"A:"}, 2},
+      {"dspan-restore", pty::restore_binary(), {"A:", scratch / "restored"}, 2},
+  };
+  const SmallTerminalCase sizes[] = {
+      {50, 18, true},  {80, 24, true},  {39, 25, true},
+      {40, 25, false}, {80, 25, false}, {120, 40, false},
+  };
+  const std::string errors = scratch / "errors";
+  for (const WindowProgram& program : programs) {
+    for (const SmallTerminalCase& size : sizes) {
+      SCOPED_TRACE(program.name + " on " + std::to_string(size.columns) + " x " +
+                   std::to_string(size.rows));
+      Options options;
+      options.binary = "/bin/sh";
+      options.args = {"-c", "exec \"$0\" \"$@\" 2>\"$DSPAN_TEST_ERRORS\"", program.binary};
+      options.args.insert(options.args.end(), program.args.begin(), program.args.end());
+      options.env = {{"DSPAN_DRIVE_A", disks_.drive_root()}, {"DSPAN_TEST_ERRORS", errors}};
+      options.columns = size.columns;
+      options.rows = size.rows;
+      PtySession session(options);
+      ASSERT_TRUE(session.wait_for_key_wait()) << session.screen_text();
+      const std::string expected =
+          size.too_small ? program.name + ": the terminal shows " + std::to_string(size.columns) +
+                               " columns and " + std::to_string(size.rows) +
+                               " rows; the window and its prompt box need 40 columns and 25 rows\n"
+                         : "";
+      EXPECT_EQ(pty::read_file(errors), expected);
+      session.send("\x1b");
+      EXPECT_EQ(session.wait_exit(), program.status_at_escape);
+      EXPECT_EQ(pty::read_file(errors), expected);
+    }
+  }
+}
+
+TEST_F(KeyWait, TerminalTooSmallIsSaidAfterTheClosingMessageWhenErrorsGoThere) {
+  Options options = log_mode(50);
+  options.rows = 18;
+  PtySession session(options);
+  ASSERT_TRUE(session.wait_for_key_wait()) << session.screen_text();
+  session.send("\x1b");
+  ASSERT_EQ(session.wait_exit(), 0);
+  const std::string& output = session.output();
+  const std::size_t closing = output.find("/DSPAN: $END");
+  const std::size_t said = output.find(
+      "dspan: the terminal shows 50 columns and 18 rows; the window and its prompt box need 40 "
+      "columns and 25 rows");
+  ASSERT_NE(said, std::string::npos) << output;
+  EXPECT_GT(said, closing);
+  EXPECT_EQ(output.find("dspan: the terminal shows", said + 1), std::string::npos);
+}
+
 }  // namespace

@@ -26,6 +26,8 @@ constexpr std::string_view no_drive = "/DSPAN: Destination MUST contain drive in
 constexpr std::string_view too_few = "/DSPAN: Not enough arguments";
 // A file specification that matches nothing, so a session handed over gathers no files.
 constexpr std::string_view nothing = "/nonexistent-dspan-test-dir/*.*";
+// A drive root that is not there: a drive with no disk in it.
+constexpr std::string_view no_folder = "/nonexistent-dspan-test-dir";
 
 /// What a run of the command line did: its end, its standard output and its state after.
 struct RunResult {
@@ -175,6 +177,7 @@ TEST(CommandLine, EndsWithAClosingMessageOnAFaultyCommandLine) {
 }
 
 TEST(CommandLine, LogModeNeedsNoFileSpecification) {
+  const test_support::ScopedEnv no_disk_in_a("DSPAN_DRIVE_A", std::string(no_folder));
   for (const char* letter : {"L", "l", "Log"}) {
     SCOPED_TRACE(letter);
     const RunResult r = run_with({letter, "a:\\SET"});
@@ -203,11 +206,11 @@ TEST(CommandLine, ModeLetterDestinationAndDriveHandedToTheSession) {
       {{"N", "1:", std::string(nothing)}, true, ('1' & ~0x20) - 64},
       {{"N", "\xE1:", std::string(nothing)}, true, (0xE1 & ~0x20) - 64},
   };
-  // No drive is there, so a session that gets as far as a disk can write nothing anywhere.
-  const test_support::ScopedEnv no_a("DSPAN_DRIVE_A", std::nullopt);
-  const test_support::ScopedEnv no_b("DSPAN_DRIVE_B", std::nullopt);
-  const test_support::ScopedEnv no_c("DSPAN_DRIVE_C", std::nullopt);
-  const test_support::ScopedEnv no_z("DSPAN_DRIVE_Z", std::nullopt);
+  // No disk is in any drive, so a session that gets as far as a disk can write nothing anywhere.
+  const test_support::ScopedEnv no_a("DSPAN_DRIVE_A", std::string(no_folder));
+  const test_support::ScopedEnv no_b("DSPAN_DRIVE_B", std::string(no_folder));
+  const test_support::ScopedEnv no_c("DSPAN_DRIVE_C", std::string(no_folder));
+  const test_support::ScopedEnv no_z("DSPAN_DRIVE_Z", std::string(no_folder));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
     const RunResult r = run_with(c.arguments);

@@ -204,3 +204,48 @@ TEST_F(CommandLineTest, DriveThatIsNoLetterIsNamedAsTypedAndEscapeEnds) {
 }
 
 }  // namespace
+
+/// A program run on drive A with its variable unset, or set to nothing.
+struct UnnamedDriveCase {
+  std::string what;
+  std::string binary;
+  std::vector<std::string> args;
+  std::string_view program;  ///< what its error report begins with
+};
+
+TEST_F(CommandLineTest, UnsetOrEmptyDriveVariableIsAnErrorReportBeforeAnythingChanges) {
+  const std::string target = (sources_ / "restored");
+  const std::vector<UnnamedDriveCase> cases = {
+      {"mode N", pty::dspan_binary(), {"N", "A:", "C:\\*.*"}, "dspan"},
+      {"mode U", pty::dspan_binary(), {"U", "A:", "C:\\*.*"}, "dspan"},
+      {"mode L", pty::dspan_binary(), {"L", "A:"}, "dspan"},
+      {"a lower-case drive", pty::dspan_binary(), {"n", "a:\\SAVE", "C:\\*.*"}, "dspan"},
+      {"dspan-verify", pty::verify_binary(), {"A:", "C:\\*.*"}, "dspan-verify"},
+      {"dspan-restore", pty::restore_binary(), {"A:", target}, "dspan-restore"},
+  };
+  const std::string report =
+      ": DSPAN_DRIVE_A is %s: set it to the folder that is drive A: (where each disk is "
+      "mounted, or a link to the disk in the drive), such as DSPAN_DRIVE_A=/media/floppy\n";
+  for (const UnnamedDriveCase& c : cases) {
+    for (const std::string_view how : {"not set", "empty"}) {
+      SCOPED_TRACE(c.what + ", " + std::string(how));
+      pty::Options options =
+          set_run::set_options(disks_, sources_.path(), c.args, "16K", {{"DSPAN_DRIVE_A", ""}});
+      options.binary = c.binary;
+      if (how == "empty") {
+        // The harness unsets a variable given no value; env sets it to nothing.
+        options.args.insert(options.args.begin(), {"DSPAN_DRIVE_A=", c.binary});
+        options.binary = "/usr/bin/env";
+      }
+      const pty::PlainRun result = pty::run_without_terminal(options, "\r\r\r\x1b");
+      std::string expected = std::string(c.program) + report;
+      expected.replace(expected.find("%s"), 2, how);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, expected);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(pty::list_dir(disks_.disk(1)), Names{});
+      EXPECT_FALSE(pty::file_exists(target));
+      EXPECT_EQ(pty::list_dir(sources_.path()), Names{"A.TXT"});
+    }
+  }
+}

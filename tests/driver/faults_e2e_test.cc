@@ -219,7 +219,8 @@ TEST_F(FaultTest, EscapeWithTheDriveEmptyStopsWithNothingWritten) {
   EXPECT_EQ(pty::list_dir(cwd.path()), Names{});
 }
 
-/// A run with drive A not mapped at all: what the prompts show, and how Escape ends it.
+/// A run with drive A naming a folder that is not there, as a disk taken out: what the prompts
+/// show, and how Escape ends it.
 struct UnmappedCase {
   std::string_view mode;
   std::string_view prompt;  ///< what the box shows once a key was pressed with no drive
@@ -227,7 +228,7 @@ struct UnmappedCase {
   std::string_view closing;  ///< on standard output, or the start of the report on standard error
 };
 
-TEST_F(FaultTest, UnmappedDriveIsReportedAndEscapeEndsTheRun) {
+TEST_F(FaultTest, DriveNamingNoFolderIsNotReadyAndEscapeEndsTheRun) {
   const UnmappedCase cases[] = {
       {"N", "Drive A: is not ready", 0, "/DSPAN: User invoked abort"},
       {"U", "DSPAN.$$$ file not found", 0, "/DSPAN: User invoked abort"},
@@ -238,7 +239,8 @@ TEST_F(FaultTest, UnmappedDriveIsReportedAndEscapeEndsTheRun) {
   for (const UnmappedCase& c : cases) {
     SCOPED_TRACE(c.mode);
     fault::ScopedWorkingDirectory cwd;
-    SetRun& run = start_at(c.mode, "A:", {"C:\\*.*"}, "16K", {{"DSPAN_DRIVE_A", ""}});
+    const std::string missing = disks_.drive_root() + "-missing";
+    SetRun& run = start_at(c.mode, "A:", {"C:\\*.*"}, "16K", {{"DSPAN_DRIVE_A", missing}});
     ASSERT_TRUE(run.wait_for_key());
     for (int attempt = 0; attempt < 2; ++attempt) {
       run.press(set_run::enter);

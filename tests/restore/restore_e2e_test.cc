@@ -143,6 +143,19 @@ TEST_F(RestoreTest, CopyOfAnotherSizeIsRestoredAsFoundAndReported) {
   EXPECT_EQ(set_run::time_text(pty::mtime(restored("E.TXT"))), "1992-08-27 09:07:00");
 }
 
+TEST_F(RestoreTest, FindingsInTheWindowBreakBetweenWords) {
+  pty::write_sized_file(on_disk(3, "E.TXT"), 1400, 5);
+  pty::set_mtime(on_disk(3, "E.TXT"), {1992, 8, 27, 9, 7, 0});
+  pty::write_file(restored("A.DAT"), "there before");
+  set_run::SetRun& run = start_restore({"E.TXT", "A.DAT"});
+  EXPECT_EQ(run.run_to_end(), 1);
+  EXPECT_TRUE(companion_run::showed_lines(
+      run, {"A:\\E.TXT on disk 3", "1400 bytes, the index lists 1500;", "restored as found"}))
+      << run.session().screen_text();
+  EXPECT_TRUE(companion_run::showed_lines(run, {"kept, a file of that name is already", "there"}))
+      << run.session().screen_text();
+}
+
 TEST_F(RestoreTest, ReportsOnTheWindowsTerminalFollowTheClosingMessage) {
   ASSERT_EQ(::unlink(on_disk(2, "B.DAT").c_str()), 0);
   set_run::SetRun& run = start_restore({"B.DAT"});

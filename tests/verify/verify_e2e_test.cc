@@ -96,6 +96,20 @@ TEST_F(VerifyTest, EveryDamageIsNamedOnItsOwnLine) {
   EXPECT_EQ(every_disk(), before);
 }
 
+TEST_F(VerifyTest, FindingsInTheWindowBreakBetweenWords) {
+  pty::set_mtime(on_disk(1, "D.TXT"), {1992, 8, 27, 9, 6, 0});
+  pty::write_sized_file(on_disk(3, "E.TXT"), 1400, 5);
+  pty::set_mtime(on_disk(3, "E.TXT"), {1992, 8, 27, 9, 5, 0});
+  set_run::SetRun& run = start_verify({"A:", "C:\\E.TXT"});
+  EXPECT_EQ(run.run_to_end(), 1);
+  EXPECT_TRUE(companion_run::showed_lines(
+      run, {"A:\\D.TXT on disk 1", "dated 1992-08-27 09:06, the index", "lists 1992-08-27 09:05"}))
+      << run.session().screen_text();
+  EXPECT_TRUE(companion_run::showed_lines(
+      run, {"C:\\E.TXT", "differs from its copy on disk 3 at", "byte 1401"}))
+      << run.session().screen_text();
+}
+
 TEST_F(VerifyTest, ReportsOnTheWindowsTerminalFollowTheClosingMessage) {
   ASSERT_EQ(::unlink(on_disk(2, "B.DAT").c_str()), 0);
   set_run::SetRun& run = start_verify({"A:"});

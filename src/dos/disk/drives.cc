@@ -15,6 +15,7 @@
 
 #include "dos/disk/find.h"
 #include "dos/disk/host_files.h"
+#include "dos/program_end.h"
 
 namespace dos {
 
@@ -309,6 +310,24 @@ bool lies_on_drive(std::string_view host_path, char letter) {
   }
   const std::optional<std::string> real = real_path_of_file(drive, std::string(host_path));
   return real && lies_under(*real, *drive.real_root);
+}
+
+void check_drive_named(char letter) {
+  const std::optional<std::size_t> index = index_of(letter);
+  if (!index) {
+    return;
+  }
+  const char upper = static_cast<char>('A' + *index);
+  const std::string variable = std::string("DSPAN_DRIVE_") + upper;
+  const char* value = std::getenv(variable.c_str());
+  if (value != nullptr && *value != '\0') {
+    return;
+  }
+  end_with_error_report(
+      named_report(variable + (value == nullptr ? " is not set" : " is empty") +
+                   ": set it to the folder that is drive " + upper +
+                   ": (where each disk is mounted, or a link to the disk in the drive), such as " +
+                   variable + "=/media/floppy"));
 }
 
 void forget_drive_mapping() {

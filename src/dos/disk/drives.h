@@ -34,6 +34,11 @@ PathToChange host_path_to_change(std::string_view dos_path);
 /// resolved now, links on either side followed. A drive that is not there holds nothing.
 bool lies_on_drive(std::string_view host_path, char letter);
 
+/// Ends the run with an error report naming DSPAN_DRIVE_<letter> and what to set it to when it
+/// is unset or empty: that is a drive never set up, not a disk taken out. A character that is no
+/// drive letter passes; its drive is never there.
+void check_drive_named(char letter);
+
 /// Called after every key wait: a disk may have been swapped, so every drive is looked up again
 /// at its next use.
 void forget_drive_mapping();

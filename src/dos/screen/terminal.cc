@@ -139,6 +139,12 @@ void terminal_start() {
   g_fd = fd;
 }
 
+std::optional<TerminalSize> terminal_size() {
+  if (g_fd < 0)
+    return std::nullopt;
+  return TerminalSize{g_terminal.style.columns, g_terminal.style.rows};
+}
+
 void terminal_show(const TextScreen& screen) {
   const int fd = g_fd;
   if (fd < 0)

@@ -1,6 +1,8 @@
 #ifndef DSPAN_DOS_SCREEN_TERMINAL_H_
 #define DSPAN_DOS_SCREEN_TERMINAL_H_
 
+#include <optional>
+
 #include "dos/screen/text_screen.h"
 
 namespace dos {
@@ -8,6 +10,15 @@ namespace dos {
 /// Finds the terminal the screen is drawn on (standard output, else /dev/tty, else none), reads
 /// its size and NO_COLOR and sets the screen's mode and columns from them.
 void terminal_start();
+
+/// The columns and rows a terminal shows.
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+};
+
+/// The size of the terminal the screen is drawn on; nothing when it is drawn nowhere.
+std::optional<TerminalSize> terminal_size();
 
 /// Draws what changed on the screen since the last call; everything after a size change.
 void terminal_show(const TextScreen& screen);
