@@ -11,22 +11,24 @@
 #include "table/file_table.h"
 #include "table/rename_rule.h"
 
-/// The old entries, with the first entry of each significant name found at once, so that a
-/// whole gathering is matched in linear time.
+/// The old entries by significant name, letter case ignored as DOS ignores it, so that a whole
+/// gathering is matched in linear time.
 class OldSetNames {
  public:
   explicit OldSetNames(FileTable& entries);
-  /// The first entry whose significant name equals `bare_name`, blank-padded; null when none.
-  FileRecord* first_named(std::string_view bare_name);
+  /// Every entry whose significant name is `bare_name`, blank-padded, in any case; in the
+  /// order of the index.
+  std::vector<FileRecord*> named(std::string_view bare_name);
 
  private:
   FileTable& entries_;
-  std::unordered_map<std::string_view, std::size_t> first_;
+  std::unordered_map<std::string, std::vector<std::size_t>> positions_;
 };
 
-/// Matches gathered `record` (bare name `bare_name`) against the old entries: a newer file, or
-/// one of the same minute and another size, outdates the entry's copy and is copied; one not
-/// newer takes over the entry's disk and is listed as that copy is (its date, time and size).
+/// Matches gathered `record` (bare name `bare_name`) against every old entry of that name: a
+/// newer file, or one of the same minute and another size, outdates the entry's copy. A file
+/// newer than all of them is copied; otherwise it takes over the first copy it is not newer
+/// than, listed as that copy is (its date, time and size, and the name its disk gives it).
 void match_old_set(FileRecord& record, std::string_view bare_name, OldSetNames& old_set);
 void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& old_entries);
 
