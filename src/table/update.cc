@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,7 +12,9 @@
 #include "dos/disk/files.h"
 #include "dos/disk/paths.h"
 #include "dos/program_end.h"
+#include "table/left_out.h"
 #include "table/message_text.h"
+#include "table/own_sources.h"
 
 namespace {
 
@@ -103,6 +106,24 @@ std::string rename_copy(Window& window, std::string_view destination, std::strin
   return candidate;
 }
 
+/// The outdated copy of `entry` on `disk` is the very file the gathered `source` reads: it is
+/// left as it is and listed as it is now. A source still to be copied is left out of the set.
+void leave_source_alone(FileRecord& entry, int disk, FileRecord& source, Window& window) {
+  entry.disk = static_cast<std::int16_t>(disk);
+  // A source that took over another copy carries that copy's date and size, not its own.
+  if (source.disk != 0)
+    return;
+  take_moment_and_size(entry, source);
+  report_file_left_out(window, significant_name(source), on_the_destination_drive);
+  drop(source, disk);
+}
+
+/// Whether any copy is outdated, so that the sources need looking at.
+bool any_outdated(const FileTable& old_entries) {
+  return std::any_of(old_entries.begin(), old_entries.end(),
+                     [](const FileRecord& entry) { return entry.disk < 0; });
+}
+
 }  // namespace
 
 OldSetNames::OldSetNames(FileTable& entries) : entries_(entries) {
@@ -168,6 +189,10 @@ std::vector<int> update_old_set(FileTable& old_entries, std::string_view destina
   std::vector<int> freed_disks;
   int disk_asked_for = 0;
   SetNames set_names = names_of_the_set(old_entries, scratch);
+  // Taken before the entries that stay join the gathered files in the scratch file.
+  std::optional<OwnSources> sources;
+  if (any_outdated(old_entries))
+    sources.emplace(scratch);
   // The copies handled so far, by disk and name: an index may list one copy twice.
   std::set<std::pair<int, std::string>> handled;
   for (FileRecord& entry : old_entries) {
@@ -187,12 +212,23 @@ std::vector<int> update_old_set(FileTable& old_entries, std::string_view destina
     // The copy must be on the disk before the question; a disk swapped while the question
     // waited is judged again, and the question asked again.
     const RequiredFile copy{name, entry.size};
+    std::optional<std::size_t> source;
     bool rename = false;
-    do {
+    for (;;) {
       requests.ask_for_holding(disk, copy);
+      source = sources->source_at(old_path(destination, name));
+      if (source)
+        break;
       rename = wants_rename(window, destination, name);
-    } while (!requests.still_holding(disk, copy));
+      if (requests.still_holding(disk, copy))
+        break;
+    }
     disk_asked_for = disk;
+    if (source) {
+      leave_source_alone(entry, disk, scratch.records()[*source], window);
+      scratch.append(entry);
+      continue;
+    }
     if (!rename) {
       delete_copy(window, destination, name, disk, freed_disks, requests);
       continue;

@@ -40,7 +40,9 @@ void check_update_fits_table(const FileTable& old_entries, const ScratchFile& sc
 /// Deletes or renames, at the user's choice, every outdated copy, each disk asked for through
 /// `requests` and told what changed there; appends the entries that stay to `scratch`; returns
 /// the freed-disk list, ended by `resume_disk`. Releases `old_entries`. A renamed copy takes a
-/// name no other file of the set has: `scratch` holds the gathered files.
+/// name no other file of the set has: `scratch` holds the gathered files. A copy that is the
+/// very file one of those reads is left as it is, and its source, when still to be copied, is
+/// dropped from `scratch` and named as left out.
 std::vector<int> update_old_set(FileTable& old_entries, std::string_view destination,
                                 int resume_disk, ScratchFile& scratch, Window& window,
                                 DiskRequests& requests);

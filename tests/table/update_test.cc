@@ -229,6 +229,25 @@ TEST_F(UpdateOldSetTest, CopyListedTwiceOnItsDiskIsAskedAboutOnce) {
   EXPECT_EQ(scratch_names(), std::vector<std::string>{});
 }
 
+TEST_F(UpdateOldSetTest, CopyThatIsAGatheredSourceIsLeftAloneAndListedAsItIs) {
+  // The disk's own folder was named as a source: the gathered file is the copy itself.
+  const std::string path = copy("NOTE.TXT");
+  FileRecord source = record_builder::gathered(path, {.month = 4, .minute = 50, .size = 20});
+  scratch_.append(source);
+  FileTable old_entries = {entry_of("NOTE.TXT", -1)};
+  EXPECT_EQ(update(old_entries, "r"), (std::vector<int>{6}));
+  EXPECT_EQ(keys_left_, "") << "a question was asked";
+  EXPECT_EQ(pty::read_file(path), "old copy of NOTE.TXT");
+  EXPECT_EQ(scratch_names(), (std::vector<std::string>{path, "NOTE.TXT"}));
+  EXPECT_EQ(table_[0].size, 0) << "the source is dropped";
+  EXPECT_EQ(table_[1].disk, 1);
+  EXPECT_EQ(table_[1].month, 4);
+  EXPECT_EQ(table_[1].minute, 50);
+  EXPECT_EQ(table_[1].size, 20);
+  const std::string shown = message_area();
+  EXPECT_EQ(shown.find("(D/R)?"), std::string::npos) << shown;
+}
+
 TEST_F(UpdateOldSetTest, OnlyRAndrRename) {
   const std::string_view answers[] = {"D", "d", "\n", "\x1b", "x", "\0\x3b"sv, "R", "r"};
   for (std::string_view answer : answers) {
