@@ -126,22 +126,18 @@ bool any_outdated(const FileTable& old_entries) {
 
 }  // namespace
 
-OldSetNames::OldSetNames(FileTable& entries) : entries_(entries) {
-  positions_.reserve(entries.size());
-  // Names stay put while a gathering is matched: only the entries' disks change.
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    positions_[dos::upper_cased(without_trailing_blanks(significant_name(entries[i])))].push_back(
-        i);
+OldSetNames::OldSetNames(FileTable& entries) {
+  entries_.reserve(entries.size());
+  // The table stays put while a gathering is matched: only the entries' disks change.
+  for (FileRecord& entry : entries)
+    entries_[dos::upper_cased(without_trailing_blanks(significant_name(entry)))].push_back(&entry);
 }
 
-std::vector<FileRecord*> OldSetNames::named(std::string_view bare_name) {
-  std::vector<FileRecord*> named;
-  const auto found = positions_.find(dos::upper_cased(without_trailing_blanks(bare_name)));
-  if (found != positions_.end()) {
-    for (const std::size_t position : found->second)
-      named.push_back(&entries_[position]);
-  }
-  return named;
+std::span<FileRecord* const> OldSetNames::named(std::string_view bare_name) const {
+  const auto found = entries_.find(dos::upper_cased(without_trailing_blanks(bare_name)));
+  if (found == entries_.end())
+    return {};
+  return found->second;
 }
 
 void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& old_entries) {

@@ -1,6 +1,7 @@
 #ifndef DSPAN_TABLE_UPDATE_H_
 #define DSPAN_TABLE_UPDATE_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,11 +19,10 @@ class OldSetNames {
   explicit OldSetNames(FileTable& entries);
   /// Every entry whose significant name is `bare_name`, blank-padded, in any case; in the
   /// order of the index.
-  std::vector<FileRecord*> named(std::string_view bare_name);
+  std::span<FileRecord* const> named(std::string_view bare_name) const;
 
  private:
-  FileTable& entries_;
-  std::unordered_map<std::string, std::vector<std::size_t>> positions_;
+  std::unordered_map<std::string, std::vector<FileRecord*>> entries_;
 };
 
 /// Matches gathered `record` (bare name `bare_name`) against every old entry of that name: a
