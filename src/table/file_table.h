@@ -18,6 +18,8 @@ class ScratchFile {
   std::size_t count() const { return records_.size(); }
   /// The records appended so far, in order.
   std::span<const FileRecord> records() const { return records_; }
+  /// The same records, for a later decision to drop one (size 0) before the table is made.
+  std::span<FileRecord> records() { return records_; }
 
  private:
   friend std::vector<FileRecord> create_table_from_scratch(ScratchFile& scratch);

@@ -56,13 +56,8 @@ std::string_view gathering_reason(const dos::FindRecord& found, std::string_view
   if (!reason.empty())
     return reason;
   if (destination.holds(path))
-    return "a file on the destination drive";
+    return on_the_destination_drive;
   return {};
-}
-
-void report_unlisted(Window& window, std::string_view path, std::string_view reason) {
-  report_left_out(window, left_out_message(path, reason),
-                  dos::named_report("left out " + std::string(path) + ": " + std::string(reason)));
 }
 
 void report_same_bare_name(Window& window, std::string_view path, std::string_view earlier) {
@@ -112,7 +107,7 @@ struct Gatherer {
     const std::string_view bare_name = found.name;
     const std::string path = source_path(prefix, bare_name);
     if (const auto reason = gathering_reason(found, path, destination); !reason.empty()) {
-      report_unlisted(window, prefix + found.name, reason);
+      report_file_left_out(window, prefix + found.name, reason);
       return false;
     }
     // The index knows files by bare name only, and DOS ignores case: a second file of that

@@ -26,6 +26,11 @@ void report_left_out(Window& window, const ComposedMessage& message, std::string
   dos::set_closing_report(count_line(g_left_out));
 }
 
+void report_file_left_out(Window& window, std::string_view path, std::string_view reason) {
+  report_left_out(window, left_out_message(path, reason),
+                  dos::named_report("left out " + std::string(path) + ": " + std::string(reason)));
+}
+
 int files_left_out() {
   return g_left_out;
 }

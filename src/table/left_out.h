@@ -13,6 +13,12 @@ ComposedMessage left_out_message(std::string_view name, std::string_view reason)
 /// Each one counts towards the line that ends standard error.
 void report_left_out(Window& window, const ComposedMessage& message, std::string_view report);
 
+/// Why a source that is a file of the set's own disks is left out.
+inline constexpr std::string_view on_the_destination_drive = "a file on the destination drive";
+
+/// Reports source `path` left out for `reason`, in the window and on standard error.
+void report_file_left_out(Window& window, std::string_view path, std::string_view reason);
+
 /// How many files this run has left out so far.
 int files_left_out();
 

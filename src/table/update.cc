@@ -3,19 +3,46 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "console/prompt.h"
 #include "dos/disk/files.h"
 #include "dos/disk/paths.h"
 #include "dos/program_end.h"
+#include "table/left_out.h"
 #include "table/message_text.h"
+#include "table/own_sources.h"
 
 namespace {
 
 /// year, month, day, hour, minute: the order in which the fields decide which is newer.
 std::array<int, 5> moment(const FileRecord& record) {
   return {record.year, record.month, record.day, record.hour, record.minute};
+}
+
+bool is_newer(const FileRecord& record, const FileRecord& entry) {
+  // Within one minute the size is all that tells a changed file from its copy.
+  return moment(record) > moment(entry) ||
+         (moment(record) == moment(entry) && record.size != entry.size);
+}
+
+void take_moment_and_size(FileRecord& to, const FileRecord& from) {
+  to.month = from.month;
+  to.day = from.day;
+  to.year = from.year;
+  to.hour = from.hour;
+  to.minute = from.minute;
+  to.size = from.size;
+}
+
+/// Drops `record` from the table: neither copied nor listed. Kept on `disk`, a placed file's,
+/// so that it is never taken for one still to copy.
+void drop(FileRecord& record, int disk) {
+  record.size = 0;
+  record.disk = static_cast<std::int16_t>(disk);
 }
 
 /// The name between the first and the last non-blank character of the entry's name.
@@ -79,18 +106,38 @@ std::string rename_copy(Window& window, std::string_view destination, std::strin
   return candidate;
 }
 
-}  // namespace
-
-OldSetNames::OldSetNames(FileTable& entries) : entries_(entries) {
-  first_.reserve(entries.size());
-  // Names stay put while a gathering is matched: only the entries' disks change.
-  for (std::size_t i = 0; i < entries.size(); ++i)
-    first_.try_emplace(without_trailing_blanks(significant_name(entries[i])), i);
+/// The outdated copy of `entry` on `disk` is the very file the gathered `source` reads: it is
+/// left as it is and listed as it is now. A source still to be copied is left out of the set.
+void leave_source_alone(FileRecord& entry, int disk, FileRecord& source, Window& window) {
+  entry.disk = static_cast<std::int16_t>(disk);
+  // A source that took over another copy carries that copy's date and size, not its own.
+  if (source.disk != 0)
+    return;
+  take_moment_and_size(entry, source);
+  report_file_left_out(window, significant_name(source), on_the_destination_drive);
+  drop(source, disk);
 }
 
-FileRecord* OldSetNames::first_named(std::string_view bare_name) {
-  const auto found = first_.find(without_trailing_blanks(bare_name));
-  return found == first_.end() ? nullptr : &entries_[found->second];
+/// Whether any copy is outdated, so that the sources need looking at.
+bool any_outdated(const FileTable& old_entries) {
+  return std::any_of(old_entries.begin(), old_entries.end(),
+                     [](const FileRecord& entry) { return entry.disk < 0; });
+}
+
+}  // namespace
+
+OldSetNames::OldSetNames(FileTable& entries) {
+  entries_.reserve(entries.size());
+  // The table stays put while a gathering is matched: only the entries' disks change.
+  for (FileRecord& entry : entries)
+    entries_[dos::upper_cased(without_trailing_blanks(significant_name(entry)))].push_back(&entry);
+}
+
+std::span<FileRecord* const> OldSetNames::named(std::string_view bare_name) const {
+  const auto found = entries_.find(dos::upper_cased(without_trailing_blanks(bare_name)));
+  if (found == entries_.end())
+    return {};
+  return found->second;
 }
 
 void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& old_entries) {
@@ -99,31 +146,29 @@ void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& ol
 }
 
 void match_old_set(FileRecord& record, std::string_view bare_name, OldSetNames& old_set) {
-  FileRecord* const found = old_set.first_named(bare_name);
-  if (found == nullptr)
-    return;
-  FileRecord& entry = *found;
-  // Within one minute the size is all that tells a changed file from its copy.
-  const bool newer = moment(record) > moment(entry) ||
-                     (moment(record) == moment(entry) && record.size != entry.size);
-  if (newer) {
-    entry.disk = static_cast<std::int16_t>(-std::abs(entry.disk));
-    record.disk = 0;
-  } else if (entry.disk <= 0) {
-    // An earlier gathered file already outdated this copy or took it over: this one is the same
-    // file again. A record on a negative disk could be neither copied nor listed.
-    record.disk = 0;
-  } else {
-    // The copy stays as it is on its disk, and the index must list it so.
-    record.month = entry.month;
-    record.day = entry.day;
-    record.year = entry.year;
-    record.hour = entry.hour;
-    record.minute = entry.minute;
-    record.size = entry.size;
-    record.disk = entry.disk;
-    entry.disk = 0;
+  // Every copy the set lists under the name is the file's: each outdated one is to be cleared
+  // away before a new copy may take the name on some disk.
+  FileRecord* holder = nullptr;
+  for (FileRecord* entry : old_set.named(bare_name)) {
+    if (is_newer(record, *entry))
+      entry->disk = static_cast<std::int16_t>(-std::abs(entry->disk));
+    else if (holder == nullptr)
+      holder = entry;
   }
+  record.disk = 0;
+  // An earlier gathered file may have taken this copy over or outdated it: this one is the same
+  // file again. A record on a negative disk could be neither copied nor listed.
+  if (holder == nullptr || holder->disk <= 0)
+    return;
+  if (without_trailing_blanks(significant_name(*holder)) != bare_name) {
+    // The copy's name differs in case alone: the index must go on naming it as its disk does.
+    drop(record, holder->disk);
+    return;
+  }
+  // The copy stays as it is on its disk, and the index must list it so.
+  take_moment_and_size(record, *holder);
+  record.disk = holder->disk;
+  holder->disk = 0;
 }
 
 void check_update_fits_table(const FileTable& old_entries, const ScratchFile& scratch) {
@@ -140,6 +185,12 @@ std::vector<int> update_old_set(FileTable& old_entries, std::string_view destina
   std::vector<int> freed_disks;
   int disk_asked_for = 0;
   SetNames set_names = names_of_the_set(old_entries, scratch);
+  // Taken before the entries that stay join the gathered files in the scratch file.
+  std::optional<OwnSources> sources;
+  if (any_outdated(old_entries))
+    sources.emplace(scratch);
+  // The copies handled so far, by disk and name: an index may list one copy twice.
+  std::set<std::pair<int, std::string>> handled;
   for (FileRecord& entry : old_entries) {
     if (entry.disk > 0)
       scratch.append(entry);
@@ -152,15 +203,28 @@ std::vector<int> update_old_set(FileTable& old_entries, std::string_view destina
         requests.ask_for(disk);
       dos::end_with_closing_message("XNAM NAME ERROR");
     }
+    if (!handled.emplace(disk, name).second)
+      continue;
     // The copy must be on the disk before the question; a disk swapped while the question
     // waited is judged again, and the question asked again.
     const RequiredFile copy{name, entry.size};
+    std::optional<std::size_t> source;
     bool rename = false;
-    do {
+    for (;;) {
       requests.ask_for_holding(disk, copy);
+      source = sources->source_at(old_path(destination, name));
+      if (source)
+        break;
       rename = wants_rename(window, destination, name);
-    } while (!requests.still_holding(disk, copy));
+      if (requests.still_holding(disk, copy))
+        break;
+    }
     disk_asked_for = disk;
+    if (source) {
+      leave_source_alone(entry, disk, scratch.records()[*source], window);
+      scratch.append(entry);
+      continue;
+    }
     if (!rename) {
       delete_copy(window, destination, name, disk, freed_disks, requests);
       continue;

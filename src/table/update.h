@@ -1,6 +1,7 @@
 #ifndef DSPAN_TABLE_UPDATE_H_
 #define DSPAN_TABLE_UPDATE_H_
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,22 +12,23 @@
 #include "table/file_table.h"
 #include "table/rename_rule.h"
 
-/// The old entries, with the first entry of each significant name found at once, so that a
-/// whole gathering is matched in linear time.
+/// The old entries by significant name, letter case ignored as DOS ignores it, so that a whole
+/// gathering is matched in linear time.
 class OldSetNames {
  public:
   explicit OldSetNames(FileTable& entries);
-  /// The first entry whose significant name equals `bare_name`, blank-padded; null when none.
-  FileRecord* first_named(std::string_view bare_name);
+  /// Every entry whose significant name is `bare_name`, blank-padded, in any case; in the
+  /// order of the index.
+  std::span<FileRecord* const> named(std::string_view bare_name) const;
 
  private:
-  FileTable& entries_;
-  std::unordered_map<std::string_view, std::size_t> first_;
+  std::unordered_map<std::string, std::vector<FileRecord*>> entries_;
 };
 
-/// Matches gathered `record` (bare name `bare_name`) against the old entries: a newer file, or
-/// one of the same minute and another size, outdates the entry's copy and is copied; one not
-/// newer takes over the entry's disk and is listed as that copy is (its date, time and size).
+/// Matches gathered `record` (bare name `bare_name`) against every old entry of that name: a
+/// newer file, or one of the same minute and another size, outdates the entry's copy. A file
+/// newer than all of them is copied; otherwise it takes over the first copy it is not newer
+/// than, listed as that copy is (its date, time and size, and the name its disk gives it).
 void match_old_set(FileRecord& record, std::string_view bare_name, OldSetNames& old_set);
 void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& old_entries);
 
@@ -38,7 +40,9 @@ void check_update_fits_table(const FileTable& old_entries, const ScratchFile& sc
 /// Deletes or renames, at the user's choice, every outdated copy, each disk asked for through
 /// `requests` and told what changed there; appends the entries that stay to `scratch`; returns
 /// the freed-disk list, ended by `resume_disk`. Releases `old_entries`. A renamed copy takes a
-/// name no other file of the set has: `scratch` holds the gathered files.
+/// name no other file of the set has: `scratch` holds the gathered files. A copy that is the
+/// very file one of those reads is left as it is, and its source, when still to be copied, is
+/// dropped from `scratch` and named as left out.
 std::vector<int> update_old_set(FileTable& old_entries, std::string_view destination,
                                 int resume_disk, ScratchFile& scratch, Window& window,
                                 DiskRequests& requests);

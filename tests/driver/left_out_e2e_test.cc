@@ -12,6 +12,7 @@
 
 #include "driver/set_run.h"
 #include "pty/temp_tree.h"
+#include "table/index_file.h"
 
 namespace {
 
@@ -226,6 +227,33 @@ TEST_F(LeftOutTest, UpdateFromTheSetsOwnDiskKeepsTheUsersNewVersion) {
   EXPECT_EQ(index_on(1), index_before);
   EXPECT_TRUE(update.wrote_line("dspan: left out A:\\NOTE.TXT: a file on the destination drive"))
       << update.session().output();
+}
+
+TEST_F(LeftOutTest, UpdateFromTheFolderOfAnotherDiskOfTheSetLeavesThatCopyAlone) {
+  // A set of two disks, written as a run leaves it, with disk 2 in the drive.
+  pty::write_file(on_disk(1, "NOTE.TXT"), "the note as copied");
+  pty::set_mtime(on_disk(1, "NOTE.TXT"), {1992, 8, 27, 9, 5, 0});
+  pty::write_file(on_disk(2, "OTHER.TXT"), "another file");
+  pty::set_mtime(on_disk(2, "OTHER.TXT"), {1992, 8, 27, 9, 5, 0});
+  pty::write_file(on_disk(2, "DSPAN.$$$"),
+                  format_index_line("NOTE.TXT", 8, 27, 1992, 9, 5, 18, 1) + "\r\n" +
+                      format_index_line("OTHER.TXT", 8, 27, 1992, 9, 5, 12, 2) + "\r\n");
+  // The user edits the copy on disk 1 and names disk 1's own folder as the sources.
+  pty::write_file(on_disk(1, "NOTE.TXT"), "the user's own one");
+  pty::set_mtime(on_disk(1, "NOTE.TXT"), {2026, 12, 1, 10, 0, 0});
+  disks_.insert(2);
+
+  set_run::SetRun& update = run_session("U", {disks_.disk(1) + "/*.*"});
+  EXPECT_TRUE(update.questions.empty()) << "the copy is the source itself";
+  EXPECT_EQ(pty::read_file(on_disk(1, "NOTE.TXT")), "the user's own one");
+  EXPECT_EQ(pty::list_dir(disks_.disk(1)), Names{"NOTE.TXT"});
+  EXPECT_TRUE(update.wrote_line("dspan: left out " + disks_.disk(1) +
+                                "/NOTE.TXT: a file on the destination drive"))
+      << update.session().output();
+  EXPECT_TRUE(update.wrote_line("dspan: 1 file left out")) << update.session().output();
+  // The set keeps an index that lists the copy as it is on its disk.
+  EXPECT_EQ(index_on(2), (Names{"     NOTE.TXT 12- 1-2026 10: 0       18   1",
+                                "    OTHER.TXT  8-27-1992  9: 5       12   2"}));
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST(MatchOldSetTest, DecidesByDateAndTimeToTheMinute) {
       {"A.TXT", 1993, 1, 1, 0, 0, 100, 3, 0, -3},       // the year decides before the day
       {"A.TXT", 1992, 4, 1, 0, 0, 100, 3, 0, -3},       // the month decides before the day
       {"DATA.TXT", 1992, 3, 27, 12, 35, 100, 3, 0, 3},  // a new file
-      {"a.txt", 1992, 3, 27, 12, 34, 100, 3, 0, 3},     // case counts
+      {"a.txt", 1992, 3, 27, 12, 35, 100, 3, 0, -3},    // case is ignored, as DOS ignores it
       {"A.TXT", 1992, 3, 27, 12, 35, 100, 0, 0, 0},     // a superseded entry stays superseded
       {"A.TXT", 1992, 3, 27, 12, 34, 100, 0, 0, 0},
       // Outdated by an earlier file of that name: the copy is still to be cleared away.
@@ -93,6 +93,43 @@ TEST(MatchOldSetTest, TakesTheFirstEntryOfTheName) {
   EXPECT_EQ(old_entries[0].disk, 1);
   EXPECT_EQ(old_entries[1].disk, 0);
   EXPECT_EQ(old_entries[2].disk, 5);
+}
+
+TEST(MatchOldSetTest, HandlesEveryEntryOfTheNameInAnyCase) {
+  const struct {
+    std::string_view what;
+    std::string_view bare_name;
+    int minute;
+    int record_disk_after;
+    int record_size_after;
+    std::array<int, 4> entry_disks_after;
+  } cases[] = {
+      // A.TXT at 12:33 on disk 2 and at 12:35 on disk 5, a.txt at 12:37 on disk 6, B.TXT.
+      {"newer than every copy: each outdated", "A.TXT", 38, 0, 100, {-2, -5, -6, 4}},
+      {"older one outdated, next taken over", "A.TXT", 34, 5, 100, {-2, 0, 6, 4}},
+      {"older than all: first taken over", "A.TXT", 32, 2, 100, {0, 5, 6, 4}},
+      // The copy taken over is named in another case: the index lists it as its disk names it.
+      {"taken over in another case", "A.TXT", 36, 6, 0, {-2, -5, 6, 4}},
+      {"taken over in the same case", "a.txt", 36, 6, 100, {-2, -5, 0, 4}},
+  };
+  for (const auto& c : cases) {
+    FileTable old_entries = {entry_of("A.TXT", 2, 33), entry_of("A.TXT", 5, 35),
+                             entry_of("a.txt", 6, 37), entry_of("B.TXT", 4)};
+    FileRecord record = gathered_record("C:\\X\\" + std::string(c.bare_name));
+    record.year = 1992;
+    record.month = 3;
+    record.day = 27;
+    record.hour = 12;
+    record.minute = static_cast<std::int16_t>(c.minute);
+    record.size = 100;
+    match_old_set(record, c.bare_name, old_entries);
+    EXPECT_EQ(record.disk, c.record_disk_after) << c.what;
+    EXPECT_EQ(record.size, c.record_size_after) << c.what;
+    EXPECT_EQ((std::array<int, 4>{old_entries[0].disk, old_entries[1].disk, old_entries[2].disk,
+                                  old_entries[3].disk}),
+              c.entry_disks_after)
+        << c.what;
+  }
 }
 
 TEST(RenameCandidateTest, AddsHyphensAndKeepsEightBeforeTheDot) {
@@ -181,6 +218,34 @@ TEST_F(UpdateOldSetTest, KeepsDropsAndDeletesByTheStateOfEachEntry) {
             std::string::npos)
       << shown;
   EXPECT_NE(shown.find("A:\\OLD.TXT deleted"), std::string::npos) << shown;
+}
+
+TEST_F(UpdateOldSetTest, CopyListedTwiceOnItsDiskIsAskedAboutOnce) {
+  copy("OLD.TXT");
+  FileTable old_entries = {entry_of("OLD.TXT", -2), entry_of("OLD.TXT", -2)};
+  EXPECT_EQ(update(old_entries, "rd"), (std::vector<int>{2, 6}));
+  EXPECT_EQ(keys_left_, "");
+  EXPECT_FALSE(pty::file_exists(disk_ / "OLD.TXT"));
+  EXPECT_EQ(scratch_names(), std::vector<std::string>{});
+}
+
+TEST_F(UpdateOldSetTest, CopyThatIsAGatheredSourceIsLeftAloneAndListedAsItIs) {
+  // The disk's own folder was named as a source: the gathered file is the copy itself.
+  const std::string path = copy("NOTE.TXT");
+  FileRecord source = record_builder::gathered(path, {.month = 4, .minute = 50, .size = 20});
+  scratch_.append(source);
+  FileTable old_entries = {entry_of("NOTE.TXT", -1)};
+  EXPECT_EQ(update(old_entries, "r"), (std::vector<int>{6}));
+  EXPECT_EQ(keys_left_, "") << "a question was asked";
+  EXPECT_EQ(pty::read_file(path), "old copy of NOTE.TXT");
+  EXPECT_EQ(scratch_names(), (std::vector<std::string>{path, "NOTE.TXT"}));
+  EXPECT_EQ(table_[0].size, 0) << "the source is dropped";
+  EXPECT_EQ(table_[1].disk, 1);
+  EXPECT_EQ(table_[1].month, 4);
+  EXPECT_EQ(table_[1].minute, 50);
+  EXPECT_EQ(table_[1].size, 20);
+  const std::string shown = message_area();
+  EXPECT_EQ(shown.find("(D/R)?"), std::string::npos) << shown;
 }
 
 TEST_F(UpdateOldSetTest, OnlyRAndrRename) {
