@@ -38,7 +38,10 @@ ComposedMessage waiting_file_message(int disk, const FileRecord& waiting) {
   return ComposedMessage()
       .words("Disk " + std::to_string(disk) + " took no file. Still waiting:")
       .name(significant_name(waiting))
-      .words(std::to_string(waiting.size) + " bytes");
+      .words(std::to_string(waiting.size) + " bytes")
+      .words(
+          "Insert a larger medium, or press <ESCAPE>: the set is then left without an index, "
+          "to be rebuilt with mode L.");
 }
 
 /// The copy buffer: all of the largest free block but 10 KB.
