@@ -1,6 +1,8 @@
 #ifndef DSPAN_TABLE_LEFT_OUT_H_
 #define DSPAN_TABLE_LEFT_OUT_H_
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "console/composed_message.h"
@@ -15,5 +17,8 @@ void report_left_out(Window& window, const ComposedMessage& message, std::string
 
 /// How many files this run has left out so far.
 int files_left_out();
+
+/// The reports of the files this run has left out so far, in order, as standard error has them.
+std::span<const std::string> left_out_reports();
 
 #endif  // DSPAN_TABLE_LEFT_OUT_H_

@@ -40,6 +40,18 @@ for program in dspan-verify dspan-restore; do
     fail "man -l does not render the installed $program page"
 done
 
+# The plan of a set, with its page; its usage is plain text, with no closing message.
+[ -x "$work/prefix/bin/dspan-plan" ] || fail "bin/dspan-plan not installed"
+"$work/prefix/bin/dspan-plan" >"$work/dspan-plan.txt" </dev/null || fail "installed dspan-plan failed"
+grep -q "DSPAN-PLAN \[-v\] destination" "$work/dspan-plan.txt" || fail "installed dspan-plan shows no usage"
+warnings=$(groff -man -Tutf8 -ww -z "$source/doc/dspan-plan.1" 2>&1)
+[ -z "$warnings" ] || fail "dspan-plan man page warnings: $warnings"
+for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT "EXIT STATUS" EXAMPLES; do
+  grep -q "^\.SH \"\?$section\"\?$" "$source/doc/dspan-plan.1" || fail "dspan-plan page lacks $section"
+done
+man -l "$work/prefix/share/man/man1/dspan-plan.1.gz" 2>/dev/null | grep -q "EXIT STATUS" ||
+  fail "man -l does not render the installed dspan-plan page"
+
 # The Debian package.
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null) || fail "cpack failed"
 deb=$(ls "$work"/dspan_*.deb 2>/dev/null | head -1)
@@ -52,6 +64,10 @@ dpkg-deb -x "$deb" "$work/root"
 "$work/root/usr/bin/dspan" >"$work/deb-usage.txt" </dev/null || fail "packaged dspan failed"
 grep -q "/DSPAN: \$End" "$work/deb-usage.txt" || fail "packaged dspan shows no closing message"
 [ -f "$work/root/usr/share/man/man1/dspan.1.gz" ] || fail "package lacks the man page"
+[ -x "$work/root/usr/bin/dspan-plan" ] || fail "package lacks dspan-plan"
+[ -f "$work/root/usr/share/man/man1/dspan-plan.1.gz" ] || fail "package lacks the dspan-plan page"
+"$work/root/usr/bin/dspan-plan" --help </dev/null | grep -q "BelTor DSPAN Plan" ||
+  fail "packaged dspan-plan shows no usage"
 for program in dspan-verify dspan-restore; do
   [ -x "$work/root/usr/bin/$program" ] || fail "package lacks $program"
   [ -f "$work/root/usr/share/man/man1/$program.1.gz" ] || fail "package lacks the $program page"
