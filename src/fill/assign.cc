@@ -40,7 +40,10 @@ ComposedMessage waiting_file_message(int disk, const FileRecord& waiting) {
   return ComposedMessage()
       .words("Disk " + std::to_string(disk) + " took no file. Still waiting:")
       .name(significant_name(waiting))
-      .words(std::to_string(waiting.size) + " bytes");
+      .words(std::to_string(waiting.size) + " bytes")
+      .words(
+          "Insert a larger medium, or press <ESCAPE>: the set is then left without an index, "
+          "to be rebuilt with mode L.");
 }
 
 /// The copy buffer: all of the largest free block but 10 KB.
@@ -126,17 +129,51 @@ class OpenRecords {
   std::vector<std::size_t> next_;
 };
 
-/// One disk at a time, the largest remaining file that fits, until every file has a disk.
-struct Filling {
-  FileTable& table;
+/// The disks of the drive, asked for through `requests`, each copy told there.
+struct DriveDisks : FillingDisks {
+  DriveDisks(const std::string& destination_, int drive_, Window& window_, DiskRequests& requests_,
+             CopyBuffer& buffer_, FileCopier copy_file_)
+      : destination(destination_),
+        drive(drive_),
+        window(window_),
+        requests(requests_),
+        buffer(buffer_),
+        copy_file(copy_file_) {}
+
+  std::uint32_t free_space(int disk) override { return measure_free_space(drive, disk, window); }
+
+  void insert(int disk) override { requests.ask_for(disk); }
+
+  void prepare(int disk) override {
+    make_destination_directory(destination, window, [this, disk] { requests.judge_again(disk); });
+    remove_earlier_index(destination, window);
+  }
+
+  CopyOutcome copy(FileRecord& record, int disk) override {
+    const std::span<std::byte> bytes(buffer.bytes.get(), buffer.size);
+    const CopyOutcome outcome = copy_file(record, destination, bytes, window);
+    if (outcome == CopyOutcome::copied) {
+      const dos::PathParts parts = dos::split_path(significant_name(record));
+      requests.copied(disk, parts.base + parts.extension, record.size);
+    }
+    return outcome;
+  }
+
   const std::string& destination;
   int drive;
-  DiskNumbering& numbering;
-  MoveCounters& moved;
   Window& window;
   DiskRequests& requests;
   CopyBuffer& buffer;
   FileCopier copy_file;
+};
+
+/// One disk at a time, the largest remaining file that fits, until every file has a disk.
+struct Filling {
+  FileTable& table;
+  DiskNumbering& numbering;
+  MoveCounters& moved;
+  Window& window;
+  FillingDisks& disks;
   OpenRecords open;
   int current_disk = 0;
   bool disk_took_a_file = false;  ///< since the disk in the drive was asked for
@@ -150,8 +187,7 @@ struct Filling {
   /// Copies the record at `position`.
   Placed copy(std::size_t position) {
     FileRecord& record = table[position];
-    const std::span<std::byte> bytes(buffer.bytes.get(), buffer.size);
-    const CopyOutcome outcome = copy_file(record, destination, bytes, window);
+    const CopyOutcome outcome = disks.copy(record, current_disk);
     if (outcome == CopyOutcome::source_changed)
       return Placed::changed;
     if (outcome == CopyOutcome::no_entry_left) {
@@ -164,8 +200,6 @@ struct Filling {
     record.disk = static_cast<std::int16_t>(current_disk);
     open.close(position);
     disk_took_a_file = true;
-    const dos::PathParts parts = dos::split_path(significant_name(record));
-    requests.copied(current_disk, parts.base + parts.extension, record.size);
     return Placed::on_this_disk;
   }
 
@@ -191,7 +225,7 @@ struct Filling {
     directory_made = false;
     changed_sources.clear();
     current_disk = numbering.next_disk(current_disk);
-    requests.ask_for(current_disk);
+    disks.insert(current_disk);
     window_message(window, "");
   }
 
@@ -201,15 +235,14 @@ struct Filling {
   bool made_directory_now() {
     if (directory_made)
       return false;
-    make_destination_directory(destination, window, [this] { requests.judge_again(current_disk); });
-    remove_earlier_index(destination, window);
+    disks.prepare(current_disk);
     directory_made = true;
     return true;
   }
 
   void run() {
     for (std::size_t k = 0; k < table.size();) {
-      const std::uint32_t free_space = measure_free_space(drive, current_disk, window);
+      const std::uint32_t free_space = current_disk == 0 ? 0 : disks.free_space(current_disk);
       const FileRecord& record = table[k];
       if (!OpenRecords::is_open(record)) {
         ++k;
@@ -267,8 +300,13 @@ int assign_and_copy(FileTable& table, const std::string& destination, int drive,
   sort_by_size(table);
   CopyBuffer buffer = allocate_copy_buffer();
   show_opening_messages(table, window);
-  Filling filling{table,  destination, drive,  numbering, moved,
-                  window, requests,    buffer, copy_file, OpenRecords(table)};
+  DriveDisks disks(destination, drive, window, requests, buffer, copy_file);
+  return fill_disks(table, numbering, moved, window, disks);
+}
+
+int fill_disks(FileTable& table, DiskNumbering& numbering, MoveCounters& moved, Window& window,
+               FillingDisks& disks) {
+  Filling filling{table, numbering, moved, window, disks, OpenRecords(table)};
   filling.run();
   return filling.current_disk;
 }

@@ -9,6 +9,7 @@
 #include "console/window.h"
 #include "fill/copy.h"
 #include "fill/disk_numbering.h"
+#include "fill/filling_disks.h"
 #include "table/disk_requests.h"
 #include "table/file_table.h"
 
@@ -31,5 +32,10 @@ char prompt_drive_letter(int drive);
 int assign_and_copy(FileTable& table, const std::string& destination, int drive,
                     DiskNumbering& numbering, MoveCounters& moved, Window& window,
                     DiskRequests& requests, FileCopier copy_file = copy_one_file);
+
+/// The filling loop alone, over a table already without duplicates and ordered by size: one
+/// disk of `disks` at a time, the largest remaining file that fits. Returns the current disk.
+int fill_disks(FileTable& table, DiskNumbering& numbering, MoveCounters& moved, Window& window,
+               FillingDisks& disks);
 
 #endif  // DSPAN_FILL_ASSIGN_H_

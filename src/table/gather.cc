@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "console/composed_message.h"
+#include "dos/disk/blank_disk.h"
 #include "dos/disk/dates.h"
 #include "dos/disk/drives.h"
 #include "dos/disk/find.h"
@@ -36,6 +37,7 @@ std::string source_path(std::string_view prefix, std::string_view bare_name) {
 /// The set's own disks are never its sources: the disk in the drive changes as the run goes on.
 struct DestinationDrive {
   char letter;
+  std::optional<std::uint32_t> empty_disk_room;  ///< of its declared medium, when it has one
 
   bool is_named_in(std::string_view path) const {
     return path.size() >= 2 && path[1] == ':' &&
@@ -60,12 +62,29 @@ std::string_view gathering_reason(const dos::FindRecord& found, std::string_view
   return {};
 }
 
+/// A file that not even an empty disk takes would be asked a disk for, again and again.
+std::string whole_disk_reason(const dos::FindRecord& found, const DestinationDrive& destination) {
+  if (!destination.empty_disk_room || found.size <= *destination.empty_disk_room)
+    return {};
+  return "larger than a whole disk of this medium: " +
+         std::to_string(*destination.empty_disk_room) + " bytes";
+}
+
 void report_same_bare_name(Window& window, std::string_view path, std::string_view earlier) {
   report_left_out(
       window,
       left_out_message(path, "name gathered before").words("gathered before as:").name(earlier),
       dos::named_report("left out " + std::string(path) + ": the set already takes " +
                         std::string(earlier) + " under the same name"));
+}
+
+/// Only the files a specification names are gathered: what a folder holds needs its own.
+void report_not_entered(Window& window, std::string_view folder) {
+  show_composed(window, ComposedMessage().words("Not entered, a folder:").name(folder));
+  dos::report_line(
+      dos::named_report("not entered " + std::string(folder) +
+                        ": a folder; its files need a specification of their own, as " +
+                        std::string(folder) + "\\*.*"));
 }
 
 void report_nothing_from(Window& window, std::string_view specification, bool matched_any) {
@@ -110,6 +129,10 @@ struct Gatherer {
       report_file_left_out(window, prefix + found.name, reason);
       return false;
     }
+    if (const std::string reason = whole_disk_reason(found, destination); !reason.empty()) {
+      report_file_left_out(window, prefix + found.name, reason);
+      return false;
+    }
     // The index knows files by bare name only, and DOS ignores case: a second file of that
     // name from elsewhere would take the first one's place on the set.
     const auto [earlier, first_time] =
@@ -134,6 +157,11 @@ bool is_gathered_kind(const dos::FindRecord& found) {
   return (found.attribute & not_files) == 0;
 }
 
+bool is_folder_below(const dos::FindRecord& found) {
+  const std::string_view name = found.name;
+  return (found.attribute & dos::attribute::directory) != 0 && name != "." && name != "..";
+}
+
 }  // namespace
 
 std::vector<std::string> gather_files(std::span<const std::string> specifications,
@@ -144,7 +172,11 @@ std::vector<std::string> gather_files(std::span<const std::string> specification
   if (old_entries != nullptr)
     old_set.emplace(*old_entries);
   const char letter = destination.empty() ? '\0' : destination.front();
-  Gatherer gatherer{{letter}, scratch, window, old_set ? &*old_set : nullptr, {}};
+  Gatherer gatherer{{letter, dos::empty_disk_room(destination)},
+                    scratch,
+                    window,
+                    old_set ? &*old_set : nullptr,
+                    {}};
   std::vector<std::string> gave_nothing;
   dos::FindRecord found;
   for (const std::string& specification : specifications) {
@@ -153,8 +185,11 @@ std::vector<std::string> gather_files(std::span<const std::string> specification
     bool took_any = false;
     for (dos::Status result = dos::find_first(specification, found); result.ok();
          result = dos::find_next(found)) {
-      if (!is_gathered_kind(found))
+      if (!is_gathered_kind(found)) {
+        if (is_folder_below(found))
+          report_not_entered(window, prefix + found.name);
         continue;
+      }
       matched_any = true;
       const bool taken = gatherer.take(found, prefix);
       took_any = taken || took_any;

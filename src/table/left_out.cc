@@ -1,6 +1,7 @@
 #include "table/left_out.h"
 
 #include <string>
+#include <vector>
 
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
@@ -8,6 +9,7 @@
 namespace {
 
 int g_left_out = 0;
+std::vector<std::string> g_reports;
 
 std::string count_line(int files) {
   return dos::named_report(std::to_string(files) + (files == 1 ? " file" : " files") + " left out");
@@ -23,6 +25,7 @@ void report_left_out(Window& window, const ComposedMessage& message, std::string
   show_composed(window, message);
   dos::report_line(report);
   ++g_left_out;
+  g_reports.emplace_back(report);
   dos::set_closing_report(count_line(g_left_out));
 }
 
@@ -33,4 +36,8 @@ void report_file_left_out(Window& window, std::string_view path, std::string_vie
 
 int files_left_out() {
   return g_left_out;
+}
+
+std::span<const std::string> left_out_reports() {
+  return g_reports;
 }

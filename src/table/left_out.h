@@ -1,6 +1,8 @@
 #ifndef DSPAN_TABLE_LEFT_OUT_H_
 #define DSPAN_TABLE_LEFT_OUT_H_
 
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "console/composed_message.h"
@@ -21,5 +23,8 @@ void report_file_left_out(Window& window, std::string_view path, std::string_vie
 
 /// How many files this run has left out so far.
 int files_left_out();
+
+/// The reports of the files this run has left out so far, in order, as standard error has them.
+std::span<const std::string> left_out_reports();
 
 #endif  // DSPAN_TABLE_LEFT_OUT_H_

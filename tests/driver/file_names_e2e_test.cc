@@ -153,8 +153,9 @@ TEST_F(FileNamesTest, WithoutATerminalEveryNameLeftOutIsReportedPrintably) {
   EXPECT_EQ(run.out, "/DSPAN: $End\r\n");
   EXPECT_EQ(sorted_index(), expected_lines());
   EXPECT_EQ(raw_name_bytes(run.err), "");
+  // Beside the files left out and their count, the two folders of long names, not entered.
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'),
-            static_cast<std::ptrdiff_t>(left_out.size() + 1))
+            static_cast<std::ptrdiff_t>(left_out.size() + 1 + 2))
       << run.err;
   EXPECT_TRUE(
       run.err.ends_with("\ndspan: " + std::to_string(left_out.size()) + " files left out\n"))

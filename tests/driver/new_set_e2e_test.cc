@@ -66,24 +66,20 @@ TEST_F(NewSetTest, FileAsLargeAsTheFreeSpaceFillsTheDiskAndTheIndexGoesAlone) {
   EXPECT_EQ(run.summary().at(3), "     16384 bytes on   1 disks.        ");
 }
 
+// Of a medium of a known size, a file no empty disk takes is left out before any disk is asked
+// for; the set goes through without it.
 TEST_F(NewSetTest, FileLargerThanAnyDiskIsNeverPlaced) {
   add("HUGE.DAT", 20480);
   add("TINY.TXT", 1024);
   SetRun& run = start_new({"C:\\*.*"});
-  for (int disk = 1; disk <= 2; ++disk) {
-    ASSERT_TRUE(run.wait_for_key());
-    ASSERT_EQ(run.disk_asked(), disk);
-    run.insert_and_press(disk);
-  }
-  ASSERT_TRUE(run.wait_for_key());
-  EXPECT_EQ(run.disk_asked(), 3);
-  run.press(set_run::escape);
-
-  EXPECT_EQ(run.session().wait_exit(), 0);
-  EXPECT_TRUE(run.wrote_line("/DSPAN: User invoked abort")) << run.session().output();
-  EXPECT_EQ(pty::list_dir(disks_.disk(1)), Names{"TINY.TXT"});
-  EXPECT_EQ(pty::list_dir(disks_.disk(2)), Names{});
-  EXPECT_EQ(disks_with_index(3), std::vector<int>{});
+  EXPECT_EQ(run.run_to_end(), 0) << run.session().screen_text();
+  EXPECT_EQ(run.asked, std::vector<int>{1});
+  EXPECT_TRUE(run.wrote_line("/DSPAN: $End")) << run.session().output();
+  EXPECT_EQ(pty::list_dir(disks_.disk(1)), (Names{"DSPAN.$$$", "TINY.TXT"}));
+  EXPECT_NE(run.session().output().find(
+                "dspan: left out C:\\HUGE.DAT: larger than a whole disk of this medium"),
+            std::string::npos)
+      << run.session().output();
 }
 
 TEST_F(NewSetTest, EscapeAtTheFirstDiskStopsBeforeAnyCopy) {

@@ -116,9 +116,10 @@ TEST_F(SetLimitsTest, LogModePastTheIndexLimitWritesNoIndex) {
 }
 
 TEST_F(SetLimitsTest, NewSetThatWouldNeedADiskPast999StopsInsteadOfAskingForIt) {
-  // A file of the user's fills the disk; BIG.TXT fits no disk, so disk after disk is asked for.
+  // A file of the user's fills the disk, which stays in the drive; BIG.TXT would fit an empty
+  // one, but the full one is put in for every disk asked for.
   pty::write_file(on_disk(1, "KEEP.TXT"), std::string(100, 'k'));
-  pty::write_file(source("BIG.TXT"), std::string(1024, 'b'));
+  pty::write_file(source("BIG.TXT"), std::string(400, 'b'));
   disks_.insert(1);
   const pty::PlainRun plain = run({"N", "A:", "C:\\*.*"}, std::string(1001, '\r'), "512");
   expect_error_report(plain, "999");

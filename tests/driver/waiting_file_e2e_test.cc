@@ -1,7 +1,12 @@
 // A disk that takes no file at all is followed by a word on the file that waits, so that the user
 // asked for disk after disk knows why and can stop or insert a larger medium.
 
+#include <sys/mount.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,22 +37,23 @@ struct WaitingCase {
 };
 
 const std::vector<WaitingCase> cases = {
+    // Left out at gathering: the medium's size is known.
     {"a file larger than an empty disk",
      {{"BIG.DAT", 20 * 1024}, {"SMALL.TXT", 1024}},
      {},
      2,
-     {1, 2, 3},
-     {{3,
-       {line38("Disk 2 took no file. Still waiting:"), line38("C:\\BIG.DAT"),
-        line38("20480 bytes")}}}},
+     {1},
+     {}},
     {"a disk inserted full",
      {{"ONE.DAT", 10 * 1024}, {"TWO.DAT", 10 * 1024}},
      {{2, 15 * 1024}},
      3,
      {1, 2, 3},
      {{3,
-       {line38("Disk 2 took no file. Still waiting:"), line38("C:\\TWO.DAT"),
-        line38("10240 bytes")}}}},
+       {line38("Disk 2 took no file. Still waiting:"), line38("C:\\TWO.DAT"), line38("10240 bytes"),
+        line38("Insert a larger medium, or press"),
+        line38("<ESCAPE>: the set is then left without"),
+        line38("an index, to be rebuilt with mode L.")}}}},
     {"every disk takes a file",
      {{"ONE.DAT", 10 * 1024}, {"TWO.DAT", 10 * 1024}},
      {},
@@ -103,6 +109,53 @@ TEST_F(WaitingFileTest, ADiskThatTakesNothingNamesTheFileThatWaits) {
     EXPECT_TRUE(run.wrote_line(ended_by_user ? "/DSPAN: User invoked abort" : "/DSPAN: $End"))
         << run.session().output();
   }
+}
+
+/// Disks of a drive with no declared size: each its own small filesystem, whose free space is
+/// all the run knows of it.
+class UnsizedDisksTest : public set_run::SetTest {
+ protected:
+  void SetUp() override {
+    SetTest::SetUp();
+    for (int disk = 1; disk <= 3; ++disk) {
+      if (::mount("tmpfs", disks_.disk(disk).c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs: " << std::strerror(errno);
+      mounted_ = disk;
+    }
+  }
+  void TearDown() override {
+    for (int disk = 1; disk <= mounted_; ++disk)
+      ::umount2(disks_.disk(disk).c_str(), MNT_DETACH);
+  }
+  int mounted_ = 0;
+};
+
+TEST_F(UnsizedDisksTest, TheWaitingFileSaysWhatToDoAndEscapeLeavesNoIndex) {
+  add("BIG.DAT", 100 * 1024);
+  add("SMALL.TXT", 1024);
+  set_run::SetRun& run = start("N", {"C:\\*.*"}, "");
+  std::vector<int> asked;
+  while (run.wait_for_key()) {
+    const int disk = run.disk_asked();
+    ASSERT_NE(disk, 0) << run.session().screen_text();
+    asked.push_back(disk);
+    if (disk < 3) {
+      run.insert_and_press(disk);
+      continue;
+    }
+    EXPECT_EQ(run.last_message_lines(6), line38("Disk 2 took no file. Still waiting:") +
+                                             line38("C:\\BIG.DAT") + line38("102400 bytes") +
+                                             line38("Insert a larger medium, or press") +
+                                             line38("<ESCAPE>: the set is then left without") +
+                                             line38("an index, to be rebuilt with mode L."))
+        << run.session().screen_text();
+    run.press(set_run::escape);
+  }
+  EXPECT_EQ(run.session().wait_exit(), 0);
+  EXPECT_EQ(asked, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(run.wrote_line("/DSPAN: User invoked abort")) << run.session().output();
+  EXPECT_EQ(disks_with_index(3), std::vector<int>{});
+  EXPECT_TRUE(pty::file_exists(on_disk(1, "SMALL.TXT")));
 }
 
 }  // namespace

@@ -40,6 +40,18 @@ for program in dspan-verify dspan-restore; do
     fail "man -l does not render the installed $program page"
 done
 
+# The plan of a set, with its page; its usage is plain text, with no closing message.
+[ -x "$work/prefix/bin/dspan-plan" ] || fail "bin/dspan-plan not installed"
+"$work/prefix/bin/dspan-plan" >"$work/dspan-plan.txt" </dev/null || fail "installed dspan-plan failed"
+grep -q "DSPAN-PLAN \[-v\] destination" "$work/dspan-plan.txt" || fail "installed dspan-plan shows no usage"
+warnings=$(groff -man -Tutf8 -ww -z "$source/doc/dspan-plan.1" 2>&1)
+[ -z "$warnings" ] || fail "dspan-plan man page warnings: $warnings"
+for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT "EXIT STATUS" EXAMPLES; do
+  grep -q "^\.SH \"\?$section\"\?$" "$source/doc/dspan-plan.1" || fail "dspan-plan page lacks $section"
+done
+man -l "$work/prefix/share/man/man1/dspan-plan.1.gz" 2>/dev/null | grep -q "EXIT STATUS" ||
+  fail "man -l does not render the installed dspan-plan page"
+
 # The Debian package.
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >/dev/null) || fail "cpack failed"
 deb=$(ls "$work"/dspan_*.deb 2>/dev/null | head -1)
@@ -56,6 +68,10 @@ grep -q "^License: " "$work/root/usr/share/doc/dspan/copyright" 2>/dev/null ||
   fail "package lacks /usr/share/doc/dspan/copyright"
 zcat "$work/root/usr/share/doc/dspan/changelog.gz" 2>/dev/null | grep -q "^dspan (" ||
   fail "package lacks /usr/share/doc/dspan/changelog.gz"
+[ -x "$work/root/usr/bin/dspan-plan" ] || fail "package lacks dspan-plan"
+[ -f "$work/root/usr/share/man/man1/dspan-plan.1.gz" ] || fail "package lacks the dspan-plan page"
+"$work/root/usr/bin/dspan-plan" --help </dev/null | grep -q "BelTor DSPAN Plan" ||
+  fail "packaged dspan-plan shows no usage"
 for program in dspan-verify dspan-restore; do
   [ -x "$work/root/usr/bin/$program" ] || fail "package lacks $program"
   [ -f "$work/root/usr/share/man/man1/$program.1.gz" ] || fail "package lacks the $program page"

@@ -91,7 +91,9 @@ TEST_F(GatherTest, FollowsTheSpecificationsAndTheSearchOrder) {
   EXPECT_EQ(errors_,
             "dspan: left out A:\\SRC\\EMPTY.TXT: an empty file\n"
             "dspan: no file gathered from 'A:\\NOWHERE\\*.*': it matches no file\n"
-            "dspan: left out A:\\SRC\\EMPTY.TXT: an empty file\n");
+            "dspan: left out A:\\SRC\\EMPTY.TXT: an empty file\n"
+            "dspan: not entered A:\\SRC\\SUB: a folder; its files need a specification of their "
+            "own, as A:\\SRC\\SUB\\*.*\n");
 }
 
 TEST_F(GatherTest, SpecificationsThatGiveNoFileAreNamedAsTyped) {
@@ -108,6 +110,8 @@ TEST_F(GatherTest, SpecificationsThatGiveNoFileAreNamedAsTyped) {
             "dspan: no file gathered from 'A:\\SRC\\*.GIF': it matches no file\n"
             "dspan: no file gathered from 'a:\\missing\\x.txt': it matches no file\n"
             "dspan: no file gathered from 'Q:\\*.*': it matches no file\n"
+            "dspan: not entered A:\\SRC\\SUB: a folder; its files need a specification of their "
+            "own, as A:\\SRC\\SUB\\*.*\n"
             "dspan: no file gathered from 'A:\\SRC\\SUB': it matches no file\n");
   EXPECT_NE(message_area().find(padded("No file gathered from:", 38) + padded("Q:\\*.*", 38)),
             std::string::npos)
