@@ -81,10 +81,12 @@ int drive_number(std::string_view destination) {
 /// run stops before it changes anything.
 void claim_destination_drive(std::string_view destination) {
   const char letter = dos::upper_case(char_at(destination, 0));
-  if (!dos::claim_drive(letter)) {
-    dos::end_with_error_report(std::string("dspan: drive ") + letter +
-                               ": is in use by another run of dspan");
-  }
+  const dos::DriveClaim claim = dos::claim_drive(letter);
+  const std::string drive = std::string("dspan: drive ") + letter + ":";
+  if (claim.outcome == dos::DriveClaim::Outcome::in_use)
+    dos::end_with_error_report(drive + " is in use by another run of dspan");
+  if (claim.outcome == dos::DriveClaim::Outcome::failed)
+    dos::end_with_error_report(drive + " cannot be claimed for this run: " + claim.reason);
 }
 
 }  // namespace
