@@ -257,8 +257,9 @@ std::optional<IndexTotals> try_write_index(std::string_view destination, const F
     // A short index reads as the whole index of a smaller set; none at all sends the user to
     // log mode.
     dos::delete_file(path);
+    const std::string& reason = file.failure_reason();
     dos::end_with_error_report("dspan: cannot " + std::string(written ? "close" : "write") +
-                               " the index " + path);
+                               " the index " + path + (reason.empty() ? "" : ": " + reason));
   }
   return totals;
 }
