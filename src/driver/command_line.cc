@@ -6,6 +6,7 @@
 
 #include "console/window.h"
 #include "dos/disk/drive_lock.h"
+#include "dos/disk/drives.h"
 #include "dos/disk/paths.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
@@ -132,6 +133,10 @@ void run_command_line(SessionState& state) {
     const bool log_mode = mode_letter == 'L' || mode_letter == 'l';
     if (log_mode || arguments.size() >= 3) {
       claim_destination_drive(state.destination);
+      // Found only when the first copy is made, the tree of its directories would be left.
+      if (!dos::host_can_name_files_in(state.destination))
+        dos::end_with_error_report("dspan: the destination is longer than the host can name (" +
+                                   std::to_string(state.destination.size()) + " characters)");
     }
     window_open(state.window, window_title);
     if (log_mode) {
