@@ -41,8 +41,12 @@ std::string checked_set(const Companion& program, const std::vector<std::string>
   // A run of dspan writing the set's disks meanwhile would make them neither old nor new.
   const char letter = dos::upper_case(set[0]);
   dos::check_drive_named(letter);
-  if (!dos::claim_drive(letter))
-    report_error(program, std::string("drive ") + letter + ": is in use by another run of dspan");
+  const dos::DriveClaim claim = dos::claim_drive(letter);
+  const std::string drive = std::string("drive ") + letter + ":";
+  if (claim.outcome == dos::DriveClaim::Outcome::in_use)
+    report_error(program, drive + " is in use by another run of dspan");
+  if (claim.outcome == dos::DriveClaim::Outcome::failed)
+    report_error(program, drive + " cannot be claimed for this run: " + claim.reason);
   return set;
 }
 

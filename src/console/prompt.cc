@@ -1,6 +1,7 @@
 #include "console/prompt.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/frame_pieces.h"
@@ -61,8 +62,9 @@ std::string disk_request(int disk) {
 }  // namespace
 
 int wait_for_key() {
-  // A disk may be taken out at any prompt.
-  dos::sync_written_drives();
+  // A disk may be taken out at any prompt: one whose writing may not be on it ends the run.
+  if (const std::optional<dos::SyncFailure> failure = dos::sync_written_drives())
+    dos::end_with_error_report(dos::named_report(dos::sync_failure_report(*failure)));
   const int key = key_source().read_key();
   // From here on every drive is looked up again, and its medium measured again, at its next
   // use, and both are kept until the next wait.

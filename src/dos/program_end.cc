@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 
 #include "dos/disk/written_media.h"
 #include "dos/screen/console_output.h"
@@ -74,23 +75,38 @@ void exit_program(int status) {
 }
 
 int finish_program(const ProgramEnd& end) {
+  // Everything written goes on its medium before the last word: a run whose writing may not
+  // be there does not end as if it were.
+  const std::optional<SyncFailure> unsynced = sync_written_drives();
   // The window stays on the terminal; the message goes below it, at the screen's cursor.
   if (screen_touched())
     terminal_finish(text_screen());
+  int status = end.status;
   switch (end.kind) {
     case ProgramEnd::Kind::closing_message:
-      console_line(end.text);
+      if (unsynced) {
+        error_line(named_report(sync_failure_report(*unsynced)));
+        status = 1;
+      } else if (!console_line(end.text)) {
+        error_line(named_report("the closing message cannot be written: " + end.text));
+        status = 1;
+      }
       break;
     case ProgramEnd::Kind::error_report:
       error_line(end.text);
+      if (unsynced)
+        error_line(named_report(sync_failure_report(*unsynced)));
       break;
     case ProgramEnd::Kind::plain_exit:
+      if (unsynced) {
+        error_line(named_report(sync_failure_report(*unsynced)));
+        status = status == 0 ? 1 : status;
+      }
       break;
   }
   // What the window would have drawn over comes after the last word of the run.
   write_kept_reports();
-  sync_written_drives();
-  return end.status;
+  return status;
 }
 
 }  // namespace dos

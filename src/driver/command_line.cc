@@ -82,10 +82,12 @@ int drive_number(std::string_view destination) {
 /// run stops before it changes anything.
 void claim_destination_drive(std::string_view destination) {
   const char letter = dos::upper_case(char_at(destination, 0));
-  if (!dos::claim_drive(letter)) {
-    dos::end_with_error_report(std::string("dspan: drive ") + letter +
-                               ": is in use by another run of dspan");
-  }
+  const dos::DriveClaim claim = dos::claim_drive(letter);
+  const std::string drive = std::string("dspan: drive ") + letter + ":";
+  if (claim.outcome == dos::DriveClaim::Outcome::in_use)
+    dos::end_with_error_report(drive + " is in use by another run of dspan");
+  if (claim.outcome == dos::DriveClaim::Outcome::failed)
+    dos::end_with_error_report(drive + " cannot be claimed for this run: " + claim.reason);
 }
 
 }  // namespace
@@ -132,6 +134,10 @@ void run_command_line(SessionState& state) {
     if (log_mode || arguments.size() >= 3) {
       dos::check_drive_named(char_at(state.destination, 0));
       claim_destination_drive(state.destination);
+      // Found only when the first copy is made, the tree of its directories would be left.
+      if (!dos::host_can_name_files_in(state.destination))
+        dos::end_with_error_report("dspan: the destination is longer than the host can name (" +
+                                   std::to_string(state.destination.size()) + " characters)");
     }
     window_open(state.window, window_title);
     if (log_mode) {

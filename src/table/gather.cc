@@ -87,11 +87,19 @@ void report_not_entered(Window& window, std::string_view folder) {
                         std::string(folder) + "\\*.*"));
 }
 
-void report_nothing_from(Window& window, std::string_view specification, bool matched_any) {
-  show_composed(window, ComposedMessage().words("No file gathered from:").name(specification));
-  dos::report_line(dos::named_report(
-      "no file gathered from '" + std::string(specification) +
-      "': " + (matched_any ? "every file it matches is left out" : "it matches no file")));
+/// `unreadable`: why the specification's directory could not be read; empty when it could.
+void report_nothing_from(Window& window, std::string_view specification, bool matched_any,
+                         std::string_view unreadable) {
+  ComposedMessage message = ComposedMessage().words("No file gathered from:").name(specification);
+  if (!unreadable.empty())
+    message.words("Its directory cannot be read: " + std::string(unreadable));
+  show_composed(window, message);
+  const std::string why = !unreadable.empty()
+                              ? "its directory cannot be read: " + std::string(unreadable)
+                          : matched_any ? "every file it matches is left out"
+                                        : "it matches no file";
+  dos::report_line(
+      dos::named_report("no file gathered from '" + std::string(specification) + "': " + why));
 }
 
 FileRecord found_record(const dos::FindRecord& found, const std::string& path) {
@@ -197,7 +205,7 @@ std::vector<std::string> gather_files(std::span<const std::string> specification
         ++*left_out;
     }
     if (!took_any) {
-      report_nothing_from(window, specification, matched_any);
+      report_nothing_from(window, specification, matched_any, found.unreadable);
       gave_nothing.push_back(specification);
     }
   }

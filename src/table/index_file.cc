@@ -24,11 +24,14 @@ std::string number_field(std::int64_t value, int width) {
   return std::string(columns - digits.size(), ' ') + digits;
 }
 
-/// Reads a right-aligned number column: blanks, an optional minus, digits. All blanks read 0.
+/// Reads a number column: an optional minus and digits, with blanks before or after them (an
+/// index edited by hand may be left-aligned). All blanks read 0; a blank among the digits is
+/// damage, not two numbers.
 std::optional<std::int64_t> parse_number_column(std::string_view column) {
   std::size_t at = column.find_first_not_of(' ');
   if (at == std::string_view::npos)
     return 0;
+  column = column.substr(0, column.find_last_not_of(' ') + 1);
   bool negative = false;
   if (column[at] == '-') {
     negative = true;
@@ -45,6 +48,8 @@ std::optional<std::int64_t> parse_number_column(std::string_view column) {
   }
   return negative ? -value : value;
 }
+
+constexpr char dos_end_of_file = '\x1a';
 
 /// A name read from a disk must stay a plain name in the destination directory, and one this
 /// program could have listed.
@@ -179,13 +184,21 @@ IndexReading read_index_lines(std::string_view path, std::size_t lines) {
     reading.failure = "cannot read the index " + std::string(path);
     return reading;
   }
-  const std::string& content = *read;
+  std::string_view content = *read;
+  // The end-of-file mark that DOS editors and COPY /A leave after the last line is no part of
+  // the index.
+  content = content.substr(0, content.find_last_not_of(dos_end_of_file) + 1);
+  if (content.empty()) {
+    reading.failure = read_index_lines(path, 0).failure;
+    return reading;
+  }
   // A cut-short last line is what a write that never finished leaves: taken as it stands, the
   // index would read as the whole index of a smaller set.
-  if (content.size() != lines * index_line_bytes) {
+  if (content.size() % index_line_bytes != 0 || read->size() / index_line_bytes != lines) {
     reading.failure = "damaged index " + std::string(path) + ", its last line cut short";
     return reading;
   }
+  lines = content.size() / index_line_bytes;
   reading.lines.reserve(lines);
   for (std::size_t number = 1; number <= lines; ++number) {
     std::optional<IndexLine> line = checked_line(content, number);
@@ -210,7 +223,10 @@ OldIndex read_old_index(std::string_view path, std::size_t lines) {
   const IndexReading reading = read_index_lines(path, lines);
   if (!reading.failure.empty())
     dos::end_with_error_report("dspan: " + reading.failure);
-  for (std::size_t number = 1; number <= lines; ++number)
+  // End-of-file marks enough to look like a line more are no line.
+  if (reading.lines.size() != lines)
+    old.entries = create_table(reading.lines.size());
+  for (std::size_t number = 1; number <= reading.lines.size(); ++number)
     old.entries[number - 1] = old_entry(reading.lines[number - 1]);
   old.last_disk = old.entries.back().disk;
   return old;
@@ -257,8 +273,9 @@ std::optional<IndexTotals> try_write_index(std::string_view destination, const F
     // A short index reads as the whole index of a smaller set; none at all sends the user to
     // log mode.
     dos::delete_file(path);
+    const std::string& reason = file.failure_reason();
     dos::end_with_error_report("dspan: cannot " + std::string(written ? "close" : "write") +
-                               " the index " + path);
+                               " the index " + path + (reason.empty() ? "" : ": " + reason));
   }
   return totals;
 }

@@ -43,8 +43,8 @@ struct IndexLine {
 };
 
 /// Reads the columns of a 43-character line; separators are not looked at. Nothing when the
-/// line is damaged: a number column with other than blanks, digits and a leading minus, or a
-/// name that could reach outside the destination.
+/// line is damaged: a number column that is not an optional minus and digits with blanks only
+/// before or after them, or a name that could reach outside the destination.
 std::optional<IndexLine> parse_index_line(std::string_view line);
 
 /// The lines of an index as read, or why it could not be read.
@@ -53,8 +53,10 @@ struct IndexReading {
   std::string failure;  ///< empty when every line was read
 };
 
-/// Reads and checks `lines` lines of the index file at `path`, leaving the file as it is. A
-/// damaged line, an index of no whole line or a failure gives no line and says why.
+/// Reads and checks the lines of the index file at `path`, `lines` of them at most (its size
+/// over 45), leaving the file as it is. End-of-file marks (0x1A) after the last whole line are
+/// no part of it. A damaged line, any other bytes after the last whole line, an index of no
+/// whole line or a failure gives no line and says why.
 IndexReading read_index_lines(std::string_view path, std::size_t lines);
 
 /// The old set's entries and the disk of the last line.
@@ -63,8 +65,8 @@ struct OldIndex {
   int last_disk = 0;
 };
 
-/// Reads `lines` lines of the index file at `path` into a new table. A damaged index (one that
-/// is not exactly `lines` whole lines, too) or a failure ends the run with an error report. The
+/// Reads the lines of the index file at `path`, `lines` at most, into a new table, as
+/// read_index_lines does. A damaged index or a failure ends the run with an error report. The
 /// file stays until remove_old_index.
 OldIndex read_old_index(std::string_view path, std::size_t lines);
 

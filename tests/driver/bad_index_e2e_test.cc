@@ -101,6 +101,9 @@ TEST_F(BadIndexTest, DamagedIndexIsReportedAndEveryDiskLeftAsItWas) {
       // A cut-short last line would make the index read as the whole index of a smaller set.
       {"the last line cut short", a + "\r\n" + b + "\r\n" + c.substr(0, 25)},
       {"the last line without its LF", a + "\r\n" + b + "\r\n" + c + "\r"},
+      {"an end-of-file mark before bytes of a line",
+       a + "\r\n" + b + "\r\n" + c + "\r\n" + "\x1a" + c.substr(0, 10)},
+      {"a blank among the digits of the size", index_with_second(line_with(1, 32, "   51 20"))},
   };
   const std::string whole = a + "\r\n" + b + "\r\n" + c + "\r\n";
   for (std::size_t tail : {1u, 2u, 22u, 43u, 44u}) {
@@ -120,6 +123,27 @@ TEST_F(BadIndexTest, DamagedIndexIsReportedAndEveryDiskLeftAsItWas) {
     EXPECT_EQ(both_disks(), before);
   }
   pty::write_file(index_file(), intact);
+}
+
+TEST_F(BadIndexTest, IndexEditedOnDosIsReadAsTheSet) {
+  const std::string& a = lines_[0];
+  const std::string& c = lines_[2];
+  const std::string whole = a + "\r\n" + lines_[1] + "\r\n" + c + "\r\n";
+  const Damage edits[] = {
+      {"one end-of-file mark after the last line", whole + "\x1a"},
+      {"a line's worth of end-of-file marks", whole + std::string(45, '\x1a')},
+      {"number columns left-aligned", index_with_second(line_with(1, 29, "5  5120     1  "))},
+  };
+  for (const Damage& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    pty::write_file(index_file(), edit.index);
+    const pty::PlainRun run = update_plain("\r\r\r");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("/DSPAN: $End"), std::string::npos) << run.out << run.err;
+    // Nothing changed since: the set and its index are as mode N made them.
+    EXPECT_EQ(index_on(2), lines_);
+    EXPECT_EQ(pty::list_dir(disks_.disk(1)), (Names{"BIG.DAT", "MID.DAT"}));
+  }
 }
 
 TEST_F(BadIndexTest, DirectoryNamedLikeTheIndexIsNotTakenForIt) {

@@ -15,6 +15,7 @@
 
 #include "dos/disk/files.h"
 #include "driver/set_run.h"
+#include "driver/traced_run.h"
 #include "pty/pty_session.h"
 #include "pty/strace_log.h"
 #include "pty/temp_tree.h"
@@ -27,12 +28,13 @@ struct Call {
   int fd = -1;       ///< the descriptor it works on, -1 for none
   std::string path;  ///< what the descriptor was opened on, empty when unknown
   std::string args;
+  std::size_t opened_at = 0;  ///< the position of the call that opened the descriptor
 };
 
 /// The calls of a strace log in their order, each descriptor named by the path it was opened on.
 std::vector<Call> read_trace(const std::string& log) {
   static const std::regex opened_path(R"re(^AT_FDCWD, "([^"]*)")re");
-  std::map<int, std::string> open_paths;
+  std::map<int, std::pair<std::string, std::size_t>> open_paths;
   std::vector<Call> calls;
   for (const pty::TracedCall& traced : pty::traced_calls(log)) {
     Call call{traced.name, -1, "", traced.args};
@@ -41,12 +43,14 @@ std::vector<Call> read_trace(const std::string& log) {
     std::smatch path;
     if (call.name == "openat" && std::regex_search(args, path, opened_path)) {
       if (result != "?" && std::stoi(result) >= 0)
-        open_paths[std::stoi(result)] = path[1];
+        open_paths[std::stoi(result)] = {path[1], calls.size()};
     } else if (!args.empty() && args[0] >= '0' && args[0] <= '9') {
       call.fd = std::stoi(args);
       const auto known = open_paths.find(call.fd);
-      if (known != open_paths.end())
-        call.path = known->second;
+      if (known != open_paths.end()) {
+        call.path = known->second.first;
+        call.opened_at = known->second.second;
+      }
       if (call.name == "close")
         open_paths.erase(call.fd);
     }
@@ -66,6 +70,14 @@ std::optional<std::size_t> last_write_to(const std::vector<Call>& calls, const s
     if (calls[i].name == "write" && calls[i].path == path)
       last = i;
   return last;
+}
+
+/// The position of the first write to the file at `path`.
+std::optional<std::size_t> first_write_to(const std::vector<Call>& calls, const std::string& path) {
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    if (calls[i].name == "write" && calls[i].path == path)
+      return i;
+  return std::nullopt;
 }
 
 /// The position of the first call from `from` on that `matches`.
@@ -155,11 +167,58 @@ TEST_F(DurabilityTest, WhatIsWrittenIsSyncedBeforeTheNextWaitAndTheEnd) {
     });
     ASSERT_TRUE(sync) << "the disk is never synced after the write";
     EXPECT_LT(*sync, *wait) << "the disk is synced only after the " << point.before;
+    // A descriptor opened only to sync would not see a write-back error from before its open.
+    const std::optional<std::size_t> first_write = first_write_to(calls, written);
+    EXPECT_LT(calls[*sync].opened_at, *first_write)
+        << "the disk is synced through a descriptor opened after its first write";
     const std::optional<std::size_t> named_sync = first_after(
         calls, *renamed,
         [&](const Call& call) { return is_sync(call) && call.path == disks_.drive_root(); });
     ASSERT_TRUE(named_sync) << "the disk is never synced after the file took its name";
     EXPECT_LT(*named_sync, *wait) << "the name is synced only after the " << point.before;
+  }
+}
+
+/// A sync that fails, and what the run is then left with.
+struct FailedSync {
+  std::string_view name;
+  std::vector<std::pair<std::string, std::size_t>> sources;  ///< name, size
+  std::string_view call;                                     ///< the sync call that fails
+  std::vector<std::string_view> copies;  ///< on disk 1 all the same: written before it
+};
+
+TEST_F(DurabilityTest, AFailedSyncEndsTheRunAndTheIndexNeverTakesItsName) {
+  if (const std::string why = traced::unavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  const FailedSync cases[] = {
+      // Disk 1 takes BIG.DAT, and the sync before disk 2 is asked for fails.
+      {"before the next disk", {{"BIG.DAT", 10240}, {"SMALL.DAT", 8192}}, "syncfs", {"BIG.DAT"}},
+      {"of the copies before the index", {{"A.TXT", 1024}}, "syncfs", {"A.TXT"}},
+      {"of the index itself", {{"A.TXT", 1024}}, "fdatasync", {"A.TXT"}},
+  };
+  disks_.insert(1);
+  for (const FailedSync& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : pty::list_dir(sources_.path()))
+      ::unlink(source(name).c_str());
+    for (const std::string& name : pty::list_dir(disks_.disk(1)))
+      ::unlink(on_disk(1, name).c_str());
+    for (const auto& [name, size] : c.sources)
+      add(name, size);
+    const std::string call(c.call);
+    const pty::PlainRun run = traced::run(disks_, sources_.path(),
+                                          {"-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call,
+                                           "-e", "inject=" + call + ":error=EIO:when=1"},
+                                          {"N", "A:", "C:\\*.*"}, std::string(4, '\r'), "16K");
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("dspan: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("A:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Input/output error"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out.find("$End"), std::string::npos) << run.out;
+    EXPECT_FALSE(pty::file_exists(on_disk(1, "DSPAN.$$$")));
+    EXPECT_FALSE(pty::file_exists(on_disk(2, "DSPAN.$$$")));
+    std::vector<std::string> expected(c.copies.begin(), c.copies.end());
+    EXPECT_EQ(pty::list_dir(disks_.disk(1)), expected);
   }
 }
 

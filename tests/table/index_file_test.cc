@@ -118,6 +118,20 @@ TEST(ParseIndexLineTest, BlankColumnsReadZeroAndMinusIsKept) {
   EXPECT_EQ(parsed->size, -512);
 }
 
+TEST(ParseIndexLineTest, BlanksAfterTheDigitsAreIgnoredAsBlanksBeforeThem) {
+  std::string line = main_c_line;
+  line.replace(14, 2, "3 ");        // month
+  line.replace(25, 2, "7 ");        // hour
+  line.replace(31, 8, "512     ");  // size
+  line.replace(40, 3, "-5 ");       // disk
+  const std::optional<IndexLine> parsed = parse_index_line(line);
+  ASSERT_TRUE(parsed) << line;
+  EXPECT_EQ(parsed->month, 3);
+  EXPECT_EQ(parsed->hour, 7);
+  EXPECT_EQ(parsed->size, 512);
+  EXPECT_EQ(parsed->disk, -5);
+}
+
 TEST(ParseIndexLineTest, RefusesDamagedLines) {
   const struct {
     std::size_t column;  // from 1
@@ -130,6 +144,8 @@ TEST(ParseIndexLineTest, RefusesDamagedLines) {
       {29, " -"},
       {32, "     5x2"},
       {32, "--   512"},
+      {32, "  5 12  "},
+      {32, "   - 512"},
       {41, " 1."},
       {41, std::string_view("\0 1", 3)},
       {2, "    A\\B.C   "},
@@ -200,16 +216,35 @@ TEST_F(IndexFileTest, WrittenNamesReadBackUnchanged) {
 }
 
 TEST_F(IndexFileTest, BytesAfterTheLastWholeLineMakeTheIndexDamaged) {
-  // A line cut short, or even a DOS end-of-file byte, is no index this program wrote whole.
+  // A line cut short is no index this program wrote whole, end-of-file marks around it or not.
   const std::string two_lines = main_c_line + "\r\n" + main_c_line + "\r\n";
-  for (const std::string& tail : {std::string(1, '\x1a'), std::string(44, '\x1a'),
-                                  main_c_line.substr(0, 30), main_c_line + "\r"}) {
+  for (const std::string& tail :
+       {main_c_line.substr(0, 30), main_c_line + "\r", main_c_line.substr(0, 30) + "\x1a",
+        std::string("\x1a") + "x", std::string("\x1a") + main_c_line + "\r\n"}) {
     SCOPED_TRACE(tail.size());
     const std::string index = two_lines + tail;
     pty::write_file(host_index(), index);
     expect_error_report(end_of([&] { read_old_index("A:\\DSPAN.$$$", index.size() / 45); }));
     EXPECT_EQ(pty::read_file(host_index()), index);
   }
+}
+
+TEST_F(IndexFileTest, EndOfFileMarksAfterTheLastLineAreNoPartOfTheIndex) {
+  // DOS editors and COPY /A end a text file with 0x1A.
+  const std::string two_lines = main_c_line + "\r\n" + main_c_line + "\r\n";
+  for (const std::size_t marks : {1u, 2u, 44u, 45u, 91u}) {
+    SCOPED_TRACE(marks);
+    const std::string index = two_lines + std::string(marks, '\x1a');
+    pty::write_file(host_index(), index);
+    const OldIndex old = read_old_index("A:\\DSPAN.$$$", index.size() / 45);
+    ASSERT_EQ(old.entries.size(), 2u);
+    EXPECT_EQ(significant_name(old.entries[1]), "MAIN.C");
+    EXPECT_EQ(old.entries[1].size, 512);
+    EXPECT_EQ(old.last_disk, 12);
+  }
+  // Marks alone are no line.
+  pty::write_file(host_index(), std::string(45, '\x1a'));
+  expect_error_report(end_of([&] { read_old_index("A:\\DSPAN.$$$", 1); }));
 }
 
 TEST_F(IndexFileTest, DamagedIndexStopsTheRunAndStaysOnTheDisk) {

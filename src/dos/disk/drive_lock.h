@@ -6,15 +6,26 @@
 
 namespace dos {
 
-/// Claims drive `letter` for this run until the program ends, so that no other run writes the
-/// disks in it meanwhile; false when another run holds it. A drive that is not named (its
-/// variable unset or empty) has nothing to claim. The claim is a lock outside the medium, on the
-/// drive's root as named: the mount point or link where disks are swapped, not the disk in it.
-bool claim_drive(char letter);
+/// What claiming a drive for the run came to.
+struct DriveClaim {
+  enum class Outcome {
+    held,    ///< the run has the drive, or the drive is not named and has nothing to claim
+    in_use,  ///< another run holds it
+    failed,  ///< no claim could be made at all
+  };
+  Outcome outcome = Outcome::held;
+  std::string reason;  ///< why it failed, as the host says
+};
 
-/// The lock file that stands for the drive whose root is named `root`: the same for every
-/// spelling of that directory, link or mount point.
-std::string drive_lock_path(std::string_view root);
+/// Claims drive `letter` for this run until the program ends, so that no other run writes the
+/// disks in it meanwhile. A drive that is not named (its variable unset or empty) has nothing
+/// to claim. The claim is held outside the medium, on the drive's root as named: the mount
+/// point or link where disks are swapped, not the disk in it.
+DriveClaim claim_drive(char letter);
+
+/// The name of the claim that stands for the drive whose root is named `root`: the same for
+/// every spelling of that directory, link or mount point.
+std::string drive_lock_name(std::string_view root);
 
 }  // namespace dos
 

@@ -1,6 +1,7 @@
 #include "dos/disk/drives.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/disk/files.h"
 #include "dos/disk/find.h"
 #include "dos/disk/host_files.h"
 #include "dos/program_end.h"
@@ -328,6 +330,22 @@ void check_drive_named(char letter) {
                    ": set it to the folder that is drive " + upper +
                    ": (where each disk is mounted, or a link to the disk in the drive), such as " +
                    variable + "=/media/floppy"));
+}
+
+bool host_can_name_files_in(std::string_view dos_path) {
+  dos_path = up_to_nul(dos_path);
+  const std::optional<std::size_t> index =
+      names_a_drive(dos_path) ? index_of(dos_path[0]) : std::nullopt;
+  if (!index)
+    return true;
+  const char* variable = std::getenv(("DSPAN_DRIVE_" + std::string(1, 'A' + *index)).c_str());
+  std::size_t length = without_trailing_slashes(variable != nullptr ? variable : "").size();
+  // A name too long is the medium's to refuse (its filesystem sets the limit), as a disk that
+  // cannot take the directory; a path too long is the host's, whatever disk is in the drive.
+  for (const std::string_view name : names_below_root(dos_path.substr(2)))
+    length += 1 + name.size();
+  // PATH_MAX counts the NUL that ends a path.
+  return length + 1 + unfinished_file_name.size() < PATH_MAX;
 }
 
 void forget_drive_mapping() {

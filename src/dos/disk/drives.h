@@ -39,6 +39,12 @@ bool lies_on_drive(std::string_view host_path, char letter);
 /// drive letter passes; its drive is never there.
 void check_drive_named(char letter);
 
+/// Whether the host can name the files the program writes in the directory `dos_path` on a
+/// drive: its host path, below the root as the drive's variable names it (whether a disk is in
+/// the drive now or not), with a file name of the longest the program writes there, within the
+/// host's limit for a path.
+bool host_can_name_files_in(std::string_view dos_path);
+
 /// Called after every key wait: a disk may have been swapped, so every drive is looked up again
 /// at its next use.
 void forget_drive_mapping();

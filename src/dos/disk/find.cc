@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -135,14 +136,31 @@ std::string search_directory(const std::string& host_directory) {
 Status scan_directory(FindRecord& record, std::string_view pattern) {
   DIR* directory = opendir(record.directory.c_str());
   if (directory == nullptr) {
-    return errno == EACCES ? error::access_denied : error::path_not_found;
+    const int failure = errno;
+    if (failure != ENOENT && failure != ENOTDIR) {
+      record.unreadable = std::strerror(failure);
+    }
+    return failure == EACCES ? error::access_denied : error::path_not_found;
   }
-  while (const dirent* entry = readdir(directory)) {
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(directory);
+    if (entry == nullptr) {
+      break;
+    }
     if (wildcard_match(pattern, entry->d_name)) {
       add_match(record, entry->d_name);
     }
   }
+  const int failure = errno;
   closedir(directory);
+  // Part of a directory is not the directory: nothing is reported from it.
+  if (failure != 0) {
+    record.unreadable = std::strerror(failure);
+    record.matched_names.clear();
+    record.matches.clear();
+    return error::path_not_found;
+  }
   // Packed, a disk of thousands of names costs their bytes, not a string each.
   std::sort(record.matches.begin(), record.matches.end(),
             [&record](std::uint32_t a, std::uint32_t b) {
@@ -177,6 +195,7 @@ Status find_first(std::string_view path, FindRecord& record) {
   record.matched_names.clear();
   record.matches.clear();
   record.next = 0;
+  record.unreadable.clear();
 
   const std::size_t name_start = last_component_start(text);
   const std::string_view name = text.substr(name_start);

@@ -34,10 +34,13 @@ struct FindRecord {
   std::string matched_names;           ///< the names that matched, each ended by a NUL
   std::vector<std::uint32_t> matches;  ///< where each begins there, sorted by byte order
   std::size_t next = 0;                ///< the next of `matches` to report
+  /// Why the directory searched could not be read, as the host says; empty when it could.
+  std::string unreadable;
 };
 
 /// Starts a search for `path` (up to a NUL within it), with the attribute set 17h, in the record
-/// the caller holds for it. ok() when an entry was found and `record` now describes it.
+/// the caller holds for it. ok() when an entry was found and `record` now describes it. A
+/// directory that cannot be read whole finds nothing, and says why in `record.unreadable`.
 Status find_first(std::string_view path, FindRecord& record);
 
 /// Moves the search `record` carries on to its next entry; ok() when there was one,

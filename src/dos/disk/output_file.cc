@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <optional>
 
 #include "dos/disk/drives.h"
@@ -71,10 +72,17 @@ Status OutputFile::close() {
   // The index takes its name only once it and every copy it may name are on the medium, so
   // that not even a power cut leaves an index naming a copy that is not whole.
   Status status = failed_ ? Status{error::disk_full} : Status{};
+  failure_reason_.clear();
   if (status.ok()) {
-    sync_written_drives();
-    status =
-        fdatasync(file_.fd()) == 0 ? file_.finish() : error_of_failed_creation(errno, file_.path());
+    if (const std::optional<SyncFailure> unsynced = sync_written_drives()) {
+      failure_reason_ = unsynced->reason;
+      status = error_of_failed_creation(EIO, file_.path());
+    } else if (fdatasync(file_.fd()) != 0) {
+      failure_reason_ = std::strerror(errno);
+      status = error_of_failed_creation(errno, file_.path());
+    } else {
+      status = file_.finish();
+    }
   }
   if (!status.ok()) {
     file_.discard();

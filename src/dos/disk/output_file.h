@@ -2,6 +2,7 @@
 #define DSPAN_DOS_DISK_OUTPUT_FILE_H_
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "dos/disk/status.h"
@@ -29,12 +30,16 @@ class OutputFile {
   /// when that fails (error::no_directory_entry: no entry left for its name) or a write failed
   /// before (error::disk_full).
   Status close();
+  /// Why the last close failed to put the file on its medium, as the host says; empty when it
+  /// did not fail so.
+  const std::string& failure_reason() const { return failure_reason_; }
 
  private:
   WholeFile file_;
   std::uint64_t size_ = 0;
   bool written_ = false;
   bool failed_ = false;
+  std::string failure_reason_;
 };
 
 }  // namespace dos

@@ -16,12 +16,15 @@ namespace dos {
 namespace {
 
 /// Puts the file's cached pages out of memory, so that what is read next comes from the medium.
-/// Pages still waiting to be written cannot be dropped: they go to the medium first.
-void drop_cached_pages(int fd) {
-  fdatasync(fd);
+/// Pages still waiting to be written cannot be dropped: they go to the medium first, and false
+/// when they could not, errno set: what would be read then is not what the medium holds.
+bool drop_cached_pages(int fd) {
+  if (fdatasync(fd) != 0)
+    return false;
 #if defined(POSIX_FADV_DONTNEED)
   posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
 #endif
+  return true;
 }
 
 }  // namespace
@@ -42,8 +45,8 @@ Status ReadOnlyFile::open(std::string_view path, From from) {
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
     return error::access_denied;
   fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  if (from == From::medium)
-    drop_cached_pages(fd.get());
+  if (from == From::medium && !drop_cached_pages(fd.get()))
+    return dos_error_of(errno, *host);
 #if defined(POSIX_FADV_SEQUENTIAL)
   posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif

@@ -99,21 +99,22 @@ bool console_line_open() {
   return g_line_open != 0;
 }
 
-void console_write(std::string_view bytes) {
+bool console_write(std::string_view bytes) {
   if (bytes.empty())
-    return;
+    return true;
   note_output_on(STDOUT_FILENO);
-  write_all(STDOUT_FILENO, bytes);
+  const bool written = write_all(STDOUT_FILENO, bytes);
   g_line_open = bytes.back() != '\n';
+  return written;
 }
 
-void console_line(std::string_view text) {
+bool console_line(std::string_view text) {
   std::string line;
   if (console_line_open())
     line = "\r\n";
   line += printable(text);
   line += "\r\n";
-  console_write(line);
+  return console_write(line);
 }
 
 void error_line(std::string_view text) {

@@ -6,16 +6,17 @@
 
 namespace dos {
 
-/// Writes bytes to standard output as they stand (the usage text, console lines).
-void console_write(std::string_view bytes);
+/// Writes bytes to standard output as they stand (the usage text, console lines); false when
+/// not all of them could be written.
+bool console_write(std::string_view bytes);
 
 /// `text` with every control byte written as \xNN: a file name in a console line or an error
 /// report cannot steer the terminal.
 std::string printable(std::string_view text);
 
 /// Writes `text` as a console line of its own: an open line is ended first, then CR LF follows.
-/// Control bytes in it are made printable.
-void console_line(std::string_view text);
+/// Control bytes in it are made printable. False when it could not be written whole.
+bool console_line(std::string_view text);
 
 /// Writes one line to standard error, control bytes made printable.
 void error_line(std::string_view text);
