@@ -93,7 +93,7 @@ void run_session(SessionState& state) {
   std::span<const std::string> specifications(state.arguments);
   const std::vector<std::string> gave_nothing =
       gather_files(specifications.subspan(first_specification), state.destination, scratch,
-                   state.window, old_set ? &old_set->entries : nullptr);
+                   state.window, old_set ? &*old_set : nullptr);
 
   DiskNumbering numbering{state.new_set, {}, 0, state.resume_disk};
   if (old_set) {

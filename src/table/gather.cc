@@ -8,6 +8,7 @@
 #include "dos/disk/blank_disk.h"
 #include "dos/disk/dates.h"
 #include "dos/disk/drives.h"
+#include "dos/disk/file_identity.h"
 #include "dos/disk/find.h"
 #include "dos/disk/paths.h"
 #include "dos/program_end.h"
@@ -126,7 +127,30 @@ struct Gatherer {
   ScratchFile& scratch;
   Window& window;
   OldSetNames* old_set;
+  std::string_view set_directory;  ///< the destination, where the set's copies are
+  int disk_in_drive;               ///< mode U: the old set's last disk, where its index was found
   GatheredNames gathered;
+
+  /// A source on the disk in the drive that is the set's own copy there is no source, but the
+  /// copy stays in the set: its entry lists it as it is now, edited by the user or not.
+  void list_own_copy_as_it_is(const dos::FindRecord& found, const std::string& path) {
+    const std::optional<dos::FileIdentity> source = dos::identity_to_read(path);
+    if (!source)
+      return;
+    for (FileRecord* entry : old_set->named(found.name)) {
+      const std::string copy = std::string(set_directory) + "\\" +
+                               std::string(without_trailing_blanks(significant_name(*entry)));
+      if (entry->disk != disk_in_drive || dos::identity_to_read(copy) != source)
+        continue;
+      const FileRecord now = found_record(found, path);
+      entry->month = now.month;
+      entry->day = now.day;
+      entry->year = now.year;
+      entry->hour = now.hour;
+      entry->minute = now.minute;
+      entry->size = now.size;
+    }
+  }
 
   /// Takes the file `found` names under `prefix`, the drive and directory its specification
   /// gave, or leaves it out. True when it was taken.
@@ -134,6 +158,8 @@ struct Gatherer {
     const std::string_view bare_name = found.name;
     const std::string path = source_path(prefix, bare_name);
     if (const auto reason = gathering_reason(found, path, destination); !reason.empty()) {
+      if (reason == on_the_destination_drive && old_set != nullptr)
+        list_own_copy_as_it_is(found, path);
       report_file_left_out(window, prefix + found.name, reason);
       return false;
     }
@@ -174,16 +200,17 @@ bool is_folder_below(const dos::FindRecord& found) {
 
 std::vector<std::string> gather_files(std::span<const std::string> specifications,
                                       std::string_view destination, ScratchFile& scratch,
-                                      Window& window, FileTable* old_entries,
-                                      std::size_t* left_out) {
+                                      Window& window, OldIndex* old_index, std::size_t* left_out) {
   std::optional<OldSetNames> old_set;
-  if (old_entries != nullptr)
-    old_set.emplace(*old_entries);
+  if (old_index != nullptr)
+    old_set.emplace(old_index->entries);
   const char letter = destination.empty() ? '\0' : destination.front();
   Gatherer gatherer{{letter, dos::empty_disk_room(destination)},
                     scratch,
                     window,
                     old_set ? &*old_set : nullptr,
+                    destination,
+                    old_index != nullptr ? old_index->last_disk : 0,
                     {}};
   std::vector<std::string> gave_nothing;
   dos::FindRecord found;

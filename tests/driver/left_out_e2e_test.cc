@@ -224,7 +224,15 @@ TEST_F(LeftOutTest, UpdateFromTheSetsOwnDiskKeepsTheUsersNewVersion) {
   set_run::SetRun& update = run_session("U", {"A:\\*.*"});
   EXPECT_TRUE(update.questions.empty()) << "no copy of the set is outdated by the set itself";
   EXPECT_EQ(pty::read_file(on_disk(1, "NOTE.TXT")), "the user's only new version");
-  EXPECT_EQ(index_on(1), index_before);
+  // The copy stays in the set, listed as the user left it on the disk.
+  std::vector<std::string> index_now = index_before;
+  for (std::string& line : index_now)
+    if (line.find("NOTE.TXT") != std::string::npos)
+      line = format_index_line("NOTE.TXT", 12, 1, 2026, 10, 0, 27, 1);
+  std::vector<std::string> index_after = index_on(1);
+  std::sort(index_now.begin(), index_now.end());
+  std::sort(index_after.begin(), index_after.end());
+  EXPECT_EQ(index_after, index_now);
   EXPECT_TRUE(update.wrote_line("dspan: left out A:\\NOTE.TXT: a file on the destination drive"))
       << update.session().output();
 }

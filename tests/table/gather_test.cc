@@ -38,11 +38,10 @@ class GatherTest : public ::testing::Test {
 
   /// Gathers `specifications` and returns the table they give (empty for none); keeps what
   /// went to standard error in `errors_`.
-  FileTable gather(const std::vector<std::string>& specifications,
-                   FileTable* old_entries = nullptr) {
+  FileTable gather(const std::vector<std::string>& specifications, OldIndex* old_set = nullptr) {
     ScratchFile scratch;
     testing::internal::CaptureStderr();
-    gave_nothing_ = gather_files(specifications, destination_, scratch, window_, old_entries);
+    gave_nothing_ = gather_files(specifications, destination_, scratch, window_, old_set);
     errors_ = testing::internal::GetCapturedStderr();
     if (scratch.count() == 0)
       return {};
@@ -259,7 +258,8 @@ TEST_F(GatherTest, SamePathNamedTwiceIsGatheredTwice) {
 TEST_F(GatherTest, UpdateMatchesEveryRecordAgainstTheOldSet) {
   file("X/A.TXT");
   file("X/B.TXT");
-  FileTable old_entries = {listed_record("A.TXT"), listed_record("B.TXT"), listed_record("C.TXT")};
+  OldIndex old_set{{listed_record("A.TXT"), listed_record("B.TXT"), listed_record("C.TXT")}, 4};
+  FileTable& old_entries = old_set.entries;
   const int minutes[] = {33, 34, 35};  // older, the same, newer than the gathered files
   for (std::size_t i = 0; i < 3; ++i) {
     old_entries[i].year = 1992;
@@ -270,7 +270,7 @@ TEST_F(GatherTest, UpdateMatchesEveryRecordAgainstTheOldSet) {
     old_entries[i].size = 10;  // the gathered files' size: within a minute a size apart is newer
     old_entries[i].disk = static_cast<std::int16_t>(i + 2);
   }
-  const FileTable table = gather({"A:\\X\\*.*"}, &old_entries);
+  const FileTable table = gather({"A:\\X\\*.*"}, &old_set);
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[0].disk, 0);  // newer than the copy on disk 2
   EXPECT_EQ(old_entries[0].disk, -2);
