@@ -91,7 +91,8 @@ void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
                          difference + "; restored as found");
   }
   std::uint64_t bytes = 0;
-  switch (restore_file(copy, *found, target, state.buffer, bytes)) {
+  dos::Status unread;
+  switch (restore_file(copy, *found, target, state.buffer, bytes, unread)) {
     case Restored::whole:
       ++state.counts.restored;
       state.counts.bytes += static_cast<std::int64_t>(bytes);
@@ -101,7 +102,8 @@ void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
       state.reports.report(target, "kept, a file of that name came meanwhile");
       break;
     case Restored::copy_unreadable:
-      state.reports.report(on_disk(state.set, file.name, file.disk), "cannot be read");
+      state.reports.report(on_disk(state.set, file.name, file.disk),
+                           "cannot be read: " + dos::status_words(unread));
       break;
     case Restored::not_written:
       state.reports.report(target, "cannot be written");

@@ -315,6 +315,21 @@ TEST_F(RestoreTest, TargetOnTheSetsDriveIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+TEST_F(RestoreTest, CopyThatCannotBeOpenedIsReportedWithItsReason) {
+  if (!companion_run::have_strace())
+    GTEST_SKIP() << "strace is not installed; it makes the copy unreadable";
+  // No descriptor left at the copy's open, as a descriptor limit gives it.
+  set_run::SetRun& run = start_program(
+      std::string(companion_run::strace_binary),
+      {"-f", "-o", "/dev/null", "-e", "trace=openat", "-P", disks_.drive_root() + "/A.DAT", "-e",
+       "inject=openat:error=EMFILE", pty::restore_binary(), "A:", target()},
+      {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  EXPECT_EQ(run.run_to_end(), 1) << run.session().screen_text();
+  EXPECT_EQ(reports_in(run.session().output(), "dspan-restore"),
+            Lines{"dspan-restore: A:\\A.DAT on disk 1: cannot be read: too many open files"});
+  EXPECT_EQ(target_names(), (Names{"B.DAT", "C.TXT", "D.TXT", "E.TXT"}));
+}
+
 TEST_F(RestoreTest, TracedRunOpensNothingOnTheDisksForWriting) {
   if (!companion_run::have_strace())
     GTEST_SKIP() << "strace is not installed; it proves from outside what the run opened";

@@ -135,6 +135,8 @@ std::string search_directory(const std::string& host_directory) {
 Status scan_directory(FindRecord& record, std::string_view pattern) {
   DIR* directory = opendir(record.directory.c_str());
   if (directory == nullptr) {
+    if (errno == EMFILE || errno == ENFILE)
+      return error::too_many_open_files;
     return errno == EACCES ? error::access_denied : error::path_not_found;
   }
   while (const dirent* entry = readdir(directory)) {
