@@ -64,10 +64,17 @@ TEST_F(SourceReadingTest, ReadOnlySourceIsNeverChangedWhateverEndsTheRun) {
     if (c.killed) {
       if (const std::string why = traced::unavailable(); !why.empty())
         GTEST_SKIP() << why;
-      const std::vector<std::string> copy = {on_disk(1, "BIG.DAT"),
-                                             on_disk(1, dos::unfinished_file_name)};
-      const pty::PlainRun run =
-          traced::run(disks_, sources_.path(), traced::kill_at_write(2, copy), args, "\r");
+      // At the source's second read the first of it is written, with a name or without.
+      const std::vector<std::string> strace_args = {"-f",
+                                                    "-o",
+                                                    "/dev/null",
+                                                    "-e",
+                                                    "trace=read",
+                                                    "-P",
+                                                    source("BIG.DAT"),
+                                                    "-e",
+                                                    "inject=read:signal=SIGKILL:when=2"};
+      const pty::PlainRun run = traced::run(disks_, sources_.path(), strace_args, args, "\r");
       ASSERT_EQ(run.status, 128 + 9) << run.out << run.err;
     } else {
       const pty::PlainRun run = set_run::run_plain(disks_, sources_.path(), args, "", "\r");
@@ -99,6 +106,9 @@ struct Written {
 TEST_F(SourceReadingTest, SourceChangedDuringItsCopyIsCopiedAgainOnce) {
   if (const std::string why = traced::unavailable(); !why.empty())
     GTEST_SKIP() << why;
+  // Each copy is watched under its unfinished name; the without_unnamed_files run has one.
+  if (!pty::without_unnamed_files())
+    GTEST_SKIP() << "a copy with no name cannot be watched by its writes";
   struct Case {
     std::string_view what;
     int changed_copies;  ///< how many of the copies see the source change under them

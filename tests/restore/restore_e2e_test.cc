@@ -362,6 +362,30 @@ TEST_F(RestoreTest, TargetOnADiskOfTheSetHoweverSpeltIsRefusedBeforeAnythingIsWr
   }
 }
 
+TEST_F(RestoreTest, UsersOwnFileOfTheUnfinishedNameInTheTargetOutlivesTheRun) {
+  const std::string theirs = target_dir_ / "theirs.txt";
+  const std::string held = restored("DSPAN-PARTIAL.$$$");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    std::filesystem::remove_all(target());
+    std::filesystem::create_directories(target());
+    pty::write_file(theirs, "not dspan's");
+    if (link)
+      ASSERT_EQ(::symlink(theirs.c_str(), held.c_str()), 0);
+    else
+      pty::write_file(held, "mine");
+    disks_.insert(3);
+    set_run::SetRun& run = start_restore();
+    EXPECT_EQ(run.run_to_end(), 0) << run.session().screen_text();
+    EXPECT_EQ(target_names(),
+              (Names{"A.DAT", "B.DAT", "C.TXT", "D.TXT", "DSPAN-PARTIAL.$$$", "E.TXT"}));
+    EXPECT_EQ(pty::read_file(held), link ? "not dspan's" : "mine");
+    EXPECT_EQ(pty::read_file(theirs), "not dspan's");
+    for (const std::string& name : all_files)
+      expect_restored(name);
+  }
+}
+
 TEST_F(RestoreTest, TracedRunOpensNothingOnTheDisksForWriting) {
   if (!companion_run::have_strace())
     GTEST_SKIP() << "strace is not installed; it proves from outside what the run opened";
