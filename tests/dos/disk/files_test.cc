@@ -315,6 +315,37 @@ TEST_F(FileServices, DiscardedTargetLeavesTheOlderFileAndNothingElse) {
   }
 }
 
+TEST_F(FileServices, UnnamedCopyThatCannotTakeItsNameLeavesNothingAndTheOlderFile) {
+  struct Case {
+    const char* what;
+    disk_test::Call call;
+    bool older;  ///< a file holds the name already: linked under the unfinished name, renamed
+  };
+  const Case cases[] = {{"the link of a new file", disk_test::Call::link, false},
+                        {"the link beside an older file", disk_test::Call::link, true},
+                        {"the renaming over an older file", disk_test::Call::rename, true},
+                        {"the close after the link", disk_test::Call::close, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : pty::list_dir(dir_.path()))
+      ::unlink((dir_ / name).c_str());
+    if (c.older)
+      pty::write_file(dir_ / "DATA.BIN", "older");
+    disk_test::FaultInjectingDisk disk;
+    disk.allow_unnamed_files();
+    disk.fail(c.call, 1, EIO, c.call == disk_test::Call::close ? "(unnamed)" : "");
+    ASSERT_TRUE(dos::target_open("F:\\DATA.BIN").ok());
+    EXPECT_EQ(dos::target_write(bytes_of("new copy")), 8u);
+    EXPECT_FALSE(dos::target_close(1992, 8, 27, 9, 5).ok());
+    EXPECT_EQ(disk.faults_given(), 1);
+    EXPECT_EQ(pty::list_dir(dir_.path()),
+              c.older ? std::vector<std::string>{"DATA.BIN"} : std::vector<std::string>{});
+    if (c.older) {
+      EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), "older");
+    }
+  }
+}
+
 TEST_F(FileServices, FileOfAnUnfinishedNameIsNeverRemovedNorWrittenThrough) {
   // A user's own file of that name, or a link of it to a file of theirs elsewhere.
   pty::TempDir elsewhere;
