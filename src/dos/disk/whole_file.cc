@@ -95,12 +95,15 @@ bool replace_with_unnamed(int fd, const std::string& path) {
   const std::optional<std::string> linked = link_under_unfinished_name(fd, parent_directory(path));
   if (!linked)
     return false;
-  if (disk_interface().rename_replacing(*linked, path) == 0)
-    return true;
+  // For the moment it has that name it is this run's own, removed if the run is interrupted.
+  note_target_being_written(*linked);
+  const bool renamed = disk_interface().rename_replacing(*linked, path) == 0;
   const int failure = errno;
-  disk_interface().remove(*linked);
+  if (!renamed)
+    disk_interface().remove(*linked);
+  note_target_being_written("");
   errno = failure;
-  return false;
+  return renamed;
 }
 
 }  // namespace
