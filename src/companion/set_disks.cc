@@ -5,10 +5,15 @@
 
 #include "companion/reports.h"
 #include "console/prompt.h"
+#include "dos/disk/drives.h"
 #include "dos/disk/find.h"
 #include "fill/checked_requests.h"
 
 namespace {
+
+char drive_letter(std::string_view set) {
+  return set.empty() ? 'A' : set.front();
+}
 
 /// Drive 1 is A, whatever the case of the letter.
 int drive_number(std::string_view set) {
@@ -35,6 +40,7 @@ bool ListedNames::holds(std::string_view name, std::int32_t /*size*/) const {
 SetDiskRequests::SetDiskRequests(std::string_view set, Window& window,
                                  const std::vector<IndexLine>& files, int last_disk)
     : set_(set), window_(window), drive_(std::string(set), drive_number(set)) {
+  note_disk_seen();
   for (const IndexLine& file : files)
     known_.note_file(file.disk, file.name, {file.size, 0, 0});
   // The disk the index was read from is the last disk when it holds any of the files listed
@@ -50,12 +56,23 @@ SetDiskRequests::SetDiskRequests(std::string_view set, Window& window,
 void SetDiskRequests::ask_for(int disk) {
   ask_for_disk(window_, disk);
   for (;;) {
+    note_disk_seen();
     const DiskVerdict verdict = judge_disk(known_, disk, drive_);
     if (verdict.kind == DiskVerdict::Kind::taken) {
       known_.note_medium(disk, *drive_.medium());
       return;
     }
-    const char letter = set_.empty() ? 'A' : set_.front();
-    ask_for_disk(window_, disk, refusal_text(verdict, disk, letter, ""));
+    ask_for_disk(window_, disk, refusal_text(verdict, disk, drive_letter(set_), ""));
   }
+}
+
+bool SetDiskRequests::seen_disk_holds(std::string_view path) const {
+  return std::any_of(seen_roots_.begin(), seen_roots_.end(),
+                     [path](const std::string& root) { return dos::lies_under(path, root); });
+}
+
+void SetDiskRequests::note_disk_seen() {
+  const std::optional<std::string> root = dos::real_drive_root(drive_letter(set_));
+  if (root && std::find(seen_roots_.begin(), seen_roots_.end(), *root) == seen_roots_.end())
+    seen_roots_.push_back(*root);
 }

@@ -46,11 +46,19 @@ class SetDiskRequests {
   /// while the disk put in plainly is another one. Escape ends the run as its user asked.
   void ask_for(int disk);
 
+  /// Whether the real host path `path` lies on a disk seen in the drive since the run began:
+  /// the disk the index was read from, and every one put in at a request, taken or not.
+  bool seen_disk_holds(std::string_view path) const;
+
  private:
+  /// Notes the root of the disk in the drive now, as resolved after the last key wait.
+  void note_disk_seen();
+
   std::string set_;
   Window& window_;
   ListedNames drive_;
   SetDisks known_;
+  std::vector<std::string> seen_roots_;
 };
 
 #endif  // DSPAN_COMPANION_SET_DISKS_H_

@@ -31,10 +31,11 @@ Restored refused(std::string_view target) {
 }  // namespace
 
 Restored restore_file(std::string_view copy, const dos::FindRecord& found, std::string_view target,
-                      std::span<std::byte> buffer, std::uint64_t& bytes) {
+                      std::span<std::byte> buffer, std::uint64_t& bytes, dos::Status& unread) {
   bytes = 0;
   dos::ReadOnlyFile input;
-  if (!input.open(copy, dos::ReadOnlyFile::From::cache).ok())
+  unread = input.open(copy, dos::ReadOnlyFile::From::cache);
+  if (!unread.ok())
     return Restored::copy_unreadable;
   if (!dos::target_open_new(target).ok())
     return refused(target);
@@ -42,6 +43,7 @@ Restored restore_file(std::string_view copy, const dos::FindRecord& found, std::
     const std::int64_t got = input.read(buffer);
     if (got < 0) {
       dos::target_discard();
+      unread = dos::error::read_fault;
       return Restored::copy_unreadable;
     }
     if (got == 0)

@@ -18,8 +18,8 @@ enum class Restored {
 
 /// Writes the copy at `copy` (found as `found`) as a new file at `target`, whole or not at all,
 /// stamped with the copy's date and minute; never replaces what holds that name. `bytes` gets the
-/// count written.
+/// count written, `unread` why the copy could not be read.
 Restored restore_file(std::string_view copy, const dos::FindRecord& found, std::string_view target,
-                      std::span<std::byte> buffer, std::uint64_t& bytes);
+                      std::span<std::byte> buffer, std::uint64_t& bytes, dos::Status& unread);
 
 #endif  // DSPAN_RESTORE_RESTORE_FILE_H_

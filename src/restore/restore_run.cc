@@ -37,25 +37,25 @@ std::string target_path(std::string_view target, std::string_view name) {
   return path + std::string(name);
 }
 
-/// Whether the host directory `target` would lie on the disk in the set's drive: writing there
-/// would change the set.
-bool lies_on_set_drive(std::string_view target, char letter) {
-  if (target.size() >= 2 && target[1] == ':')
-    return (target[0] | 0x20) == (letter | 0x20);
-  const std::optional<std::string> host = dos::host_path(target);
-  if (!host)
-    return false;
-  // The nearest directory of the path that exists is where the new ones would be made.
-  std::string existing = *host;
-  while (!dos::entry_exists(existing) && existing != "." && existing != "/")
-    existing = dos::parent_directory(existing);
-  return dos::lies_on_drive(existing + "/", letter);
+/// Whether the directory `target` lies on the set's drive by its letter, or, however it is
+/// spelt, on a disk the run has seen there: writing there would change the set.
+bool lies_on_set_disk(std::string_view target, char letter, const SetDiskRequests& requests) {
+  if (target.size() >= 2 && target[1] == ':' && (target[0] | 0x20) == (letter | 0x20))
+    return true;
+  const std::optional<std::string> resolved = dos::resolved_path(target);
+  return resolved && requests.seen_disk_holds(*resolved);
 }
 
-void make_target(const Companion& program, std::string_view set, std::string_view target) {
-  if (lies_on_set_drive(target, set[0]))
+/// Refuses the target when it lies on a disk of the set seen so far; checked after every key
+/// wait, so that a disk's own folder is refused once that disk is in the drive.
+void check_target(const Companion& program, std::string_view set, std::string_view target,
+                  const SetDiskRequests& requests) {
+  if (lies_on_set_disk(target, set[0], requests))
     dos::end_with_error_report(std::string(program.name) + ": the target " + std::string(target) +
                                " lies on the set's drive; its disks are never written");
+}
+
+void make_target(const Companion& program, std::string_view target) {
   if (!dos::make_host_directories(target).ok())
     dos::end_with_error_report(std::string(program.name) + ": cannot make the directory " +
                                std::string(target));
@@ -91,7 +91,8 @@ void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
                          difference + "; restored as found");
   }
   std::uint64_t bytes = 0;
-  switch (restore_file(copy, *found, target, state.buffer, bytes)) {
+  dos::Status unread;
+  switch (restore_file(copy, *found, target, state.buffer, bytes, unread)) {
     case Restored::whole:
       ++state.counts.restored;
       state.counts.bytes += static_cast<std::int64_t>(bytes);
@@ -101,7 +102,8 @@ void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
       state.reports.report(target, "kept, a file of that name came meanwhile");
       break;
     case Restored::copy_unreadable:
-      state.reports.report(on_disk(state.set, file.name, file.disk), "cannot be read");
+      state.reports.report(on_disk(state.set, file.name, file.disk),
+                           "cannot be read: " + dos::status_words(unread));
       break;
     case Restored::not_written:
       state.reports.report(target, "cannot be written");
@@ -138,17 +140,23 @@ void run_restore(const Companion& program, Window& window, std::string_view set,
                    [](const IndexLine* a, const IndexLine* b) { return a->disk < b->disk; });
   for (const std::string& name : chosen.unmatched)
     reports.report(name, "no file of the set has that name");
-  make_target(program, set, target);
+  SetDiskRequests requests(set, window, index.files, index.last_disk);
+  check_target(program, set, target, requests);
 
   const std::size_t buffer_size =
       (std::size_t{dos::largest_free_block()} - kept_free_kilobytes) * 1024;
   const auto buffer_bytes = std::make_unique<std::byte[]>(buffer_size);
   RestoreState state{set, target, {buffer_bytes.get(), buffer_size}, {}, reports};
-  SetDiskRequests requests(set, window, index.files, index.last_disk);
   std::size_t next = 0;
+  bool target_made = false;
   while (next < chosen.files.size()) {
     const int disk = chosen.files[next]->disk;
     requests.ask_for(disk);
+    check_target(program, set, target, requests);
+    // Made only now: a folder that turns out to be a disk of the set is never written.
+    if (!target_made)
+      make_target(program, target);
+    target_made = true;
     for (; next < chosen.files.size() && chosen.files[next]->disk == disk; ++next)
       restore_one(*chosen.files[next], state, window);
   }

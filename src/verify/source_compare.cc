@@ -22,19 +22,21 @@ std::size_t first_different(std::span<const std::byte> a, std::span<const std::b
 Comparison compare_with_copy(std::string_view source, std::string_view copy,
                              CompareBuffers buffers) {
   dos::ReadOnlyFile source_file;
-  if (!source_file.open(source, dos::ReadOnlyFile::From::cache).ok())
-    return {Comparison::Result::source_unreadable};
+  if (const dos::Status opened = source_file.open(source, dos::ReadOnlyFile::From::cache);
+      !opened.ok())
+    return {Comparison::Result::source_unreadable, 0, opened};
   dos::ReadOnlyFile copy_file;
-  if (!copy_file.open(copy, dos::ReadOnlyFile::From::medium).ok())
-    return {Comparison::Result::copy_unreadable};
+  if (const dos::Status opened = copy_file.open(copy, dos::ReadOnlyFile::From::medium);
+      !opened.ok())
+    return {Comparison::Result::copy_unreadable, 0, opened};
   std::uint64_t position = 0;
   for (;;) {
     const std::int64_t from_source = source_file.read(buffers.source);
     if (from_source < 0)
-      return {Comparison::Result::source_unreadable};
+      return {Comparison::Result::source_unreadable, 0, dos::error::read_fault};
     const std::int64_t from_copy = copy_file.read(buffers.copy.first(buffers.source.size()));
     if (from_copy < 0)
-      return {Comparison::Result::copy_unreadable};
+      return {Comparison::Result::copy_unreadable, 0, dos::error::read_fault};
     const auto common = static_cast<std::size_t>(std::min(from_source, from_copy));
     const std::size_t same = first_different(buffers.source, buffers.copy, common);
     if (same < common || from_source != from_copy)

@@ -6,11 +6,14 @@
 #include <span>
 #include <string_view>
 
+#include "dos/disk/status.h"
+
 /// What comparing a source with its copy found.
 struct Comparison {
   enum class Result { same, differs, source_unreadable, copy_unreadable };
   Result result = Result::same;
   std::uint64_t first_difference = 0;  ///< differs: the first byte that differs, from 1
+  dos::Status reason = {};             ///< unreadable: why
 };
 
 /// The two buffers a comparison reads into, of the same size.

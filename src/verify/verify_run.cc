@@ -81,14 +81,21 @@ SourcesByDisk gather_sources(std::span<const std::string> specifications, std::s
   return sources;
 }
 
-/// Checks that every file listed on the disk in the drive is there as listed.
+/// "cannot be read: too many open files": a file that was not checked, and why.
+std::string unreadable(dos::Status reason) {
+  return "cannot be read: " + dos::status_words(reason);
+}
+
+/// Checks that every file listed on the disk in the drive is there as listed; the names found
+/// missing are kept in `missing`.
 void check_listed(std::string_view set, const std::vector<const IndexLine*>& listed,
-                  VerifyCounts& counts, Reports& reports) {
+                  VerifyCounts& counts, Reports& reports, std::set<std::string_view>& missing) {
   for (const IndexLine* file : listed) {
     const std::string path = set_path(set, file->name);
     const std::optional<dos::FindRecord> found = dos::find_entry(path);
     if (!found || (found->attribute & dos::attribute::directory) != 0) {
       reports.report(on_disk(set, file->name, file->disk), "missing");
+      missing.insert(file->name);
       continue;
     }
     if (const std::string difference = listed_difference(*file, *found); !difference.empty()) {
@@ -107,8 +114,12 @@ void check_unlisted(std::string_view set, int disk, const std::vector<const Inde
     names.insert(file->name);
   const std::string search = set_path(set, "*.*");
   dos::FindRecord found;
-  for (dos::Status result = dos::find_first(search, found); result.ok();
-       result = dos::find_next(found)) {
+  dos::Status result = dos::find_first(search, found);
+  // An empty or missing directory holds nothing unlisted; one that cannot be read is unchecked.
+  if (!result.ok() && result != dos::error::file_not_found &&
+      result != dos::error::path_not_found && result != dos::error::no_more_files)
+    reports.report(on_disk(set, "", disk), unreadable(result));
+  for (; result.ok(); result = dos::find_next(found)) {
     constexpr std::uint8_t not_files = dos::attribute::directory | dos::attribute::volume_label;
     if ((found.attribute & not_files) != 0 || is_set_own_file(found.name) ||
         names.contains(found.name))
@@ -118,7 +129,8 @@ void check_unlisted(std::string_view set, int disk, const std::vector<const Inde
 }
 
 void compare_sources(std::string_view set, const std::vector<SourceOfCopy>& sources,
-                     CompareBuffers buffers, VerifyCounts& counts, Reports& reports) {
+                     const std::set<std::string_view>& missing, CompareBuffers buffers,
+                     VerifyCounts& counts, Reports& reports) {
   for (const SourceOfCopy& source : sources) {
     const std::string copy = set_path(set, source.copy->name);
     const Comparison comparison = compare_with_copy(source.path, copy, buffers);
@@ -132,10 +144,13 @@ void compare_sources(std::string_view set, const std::vector<SourceOfCopy>& sour
                                         std::to_string(comparison.first_difference));
         break;
       case Comparison::Result::source_unreadable:
-        reports.report(source.path, "cannot be read to compare");
+        reports.report(source.path, unreadable(comparison.reason));
         break;
       case Comparison::Result::copy_unreadable:
         // A copy that is not there has been reported missing already.
+        if (!missing.contains(source.copy->name))
+          reports.report(on_disk(set, source.copy->name, source.copy->disk),
+                         unreadable(comparison.reason));
         break;
     }
   }
@@ -183,11 +198,12 @@ void run_verify(const Companion& program, Window& window, std::string_view set,
     requests.ask_for(disk);
     ++counts.disks;
     const int reported_before = reports.count();
-    check_listed(set, files, counts, reports);
+    std::set<std::string_view> missing;
+    check_listed(set, files, counts, reports, missing);
     check_unlisted(set, disk, files, reports);
     const auto compared = sources.find(disk);
-    compare_sources(set, compared == sources.end() ? no_sources : compared->second, buffers, counts,
-                    reports);
+    compare_sources(set, compared == sources.end() ? no_sources : compared->second, missing,
+                    buffers, counts, reports);
     show_message(window, "Disk " + number_field(disk, 3) + ": " +
                              number_field(static_cast<std::int64_t>(files.size()), 5) + " files, " +
                              number_field(reports.count() - reported_before, 3) + " reported");

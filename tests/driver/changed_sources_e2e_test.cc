@@ -152,21 +152,6 @@ TEST_F(ChangedSourceTest, SourceEditedAtEachPromptWhileItWaitsIsCopiedAsItIsAtTh
                                 index_line("SMALL.TXT", {2002, 3, 4, 5, 6, 7}, 7000, 2)}));
 }
 
-/// The file at `path` as a stop finds it: which one, and how far it is written.
-struct Written {
-  ino_t inode = 0;
-  off_t size = 0;
-
-  static Written of(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? Written{info.st_ino, info.st_size} : Written{};
-  }
-  /// Whether this is another file than `before`.
-  bool is_new_since(const Written& before) const {
-    return inode != 0 && (inode != before.inode || size < before.size);
-  }
-};
-
 TEST_F(ChangedSourceTest, SourceGrownOrCutDuringItsCopyIsCopiedAgainAsItThenIs) {
   if (const std::string why = traced::unavailable(); !why.empty())
     GTEST_SKIP() << why;
@@ -180,19 +165,19 @@ TEST_F(ChangedSourceTest, SourceGrownOrCutDuringItsCopyIsCopiedAgainAsItThenIs) 
                         {"cut", 400000, 1},
                         {"grown during the copy and again during the next", gathered + 300000, 2}};
   const std::string copy = on_disk(1, "BIG.DAT");
-  const std::string unfinished = on_disk(1, dos::unfinished_file_name);
   disks_.insert(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : pty::list_dir(disks_.disk(1)))
       ::unlink(on_disk(1, name).c_str());
     add("BIG.DAT", gathered);
-    traced::SteppedRun run(disks_, sources_.path(), {copy, unfinished}, {"N", "A:", "C:\\*.*"},
-                           "\r");
+    // Stopped at every write: a copy unnamed until it is whole is known by what the program
+    // holds open.
+    traced::SteppedRun run(disks_, sources_.path(), {}, {"N", "A:", "C:\\*.*"}, "\r");
     int changes = 0;
-    Written last;
+    traced::CopyBeingWritten last;
     while (changes < c.changed_copies && run.next_stop()) {
-      const Written now = Written::of(unfinished);
+      const auto now = traced::CopyBeingWritten::held_by(run.traced_pid(), disks_.disk(1));
       if (now.is_new_since(last)) {
         ++changes;
         ASSERT_EQ(::truncate(source("BIG.DAT").c_str(), c.new_size + changes - 1), 0);

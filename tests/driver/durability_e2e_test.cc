@@ -134,7 +134,7 @@ TEST_F(DurabilityTest, WhatIsWrittenIsSyncedBeforeTheNextWaitAndTheEnd) {
         log,
         "-e",
         "trace=syncfs,fsync,fdatasync,read,write,openat,close,rename,renameat,renameat2,"
-        "exit_group",
+        "linkat,exit_group",
         pty::dspan_binary(),
         "N",
         "A:",
@@ -148,13 +148,17 @@ TEST_F(DurabilityTest, WhatIsWrittenIsSyncedBeforeTheNextWaitAndTheEnd) {
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     const std::vector<Call> calls = read_trace(log);
-    // Written under the unfinished name, then given its own.
-    const std::string written = disks_.drive_root() + "/" + std::string(dos::unfinished_file_name);
+    // Written with no name, opened on its directory, and linked under its own; or, without
+    // unnamed files, written under the unfinished name and renamed.
+    const std::string written =
+        pty::without_unnamed_files(options)
+            ? disks_.drive_root() + "/" + std::string(dos::unfinished_file_name)
+            : disks_.drive_root();
     const std::string named = disks_.drive_root() + "/" + std::string(point.written);
     const std::optional<std::size_t> write = last_write_to(calls, written);
     ASSERT_TRUE(write) << "no write to " << written;
     const std::optional<std::size_t> renamed = first_after(calls, *write, [&](const Call& call) {
-      return call.name.starts_with("rename") &&
+      return (call.name.starts_with("rename") || call.name == "linkat") &&
              call.args.find('"' + named + '"') != std::string::npos;
     });
     ASSERT_TRUE(renamed) << "the file never took the name " << named;

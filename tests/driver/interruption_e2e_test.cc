@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -41,6 +42,20 @@ constexpr std::array<off_t, 3> source_sizes = {60'000'000, 90'000'000, 99'000'00
 off_t size_of(const std::string& path) {
   struct stat status {};
   return ::stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
+/// The size of the file with no name that process `pid` writes in `directory`, seen through its
+/// descriptor; -1 when it has none open there.
+off_t unnamed_size(pid_t pid, const std::string& directory) {
+  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  const std::string unnamed = std::filesystem::canonical(directory).string() + "/#";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.starts_with(unnamed))
+      return size_of(entry.path());
+  }
+  return -1;
 }
 
 /// Whether process `pid` is stopped now (state T in /proc).
@@ -77,13 +92,16 @@ class InterruptionTest : public set_run::SetTest {
       return false;
     disks_.insert(1);
     run.session().send(set_run::enter);
-    // The copy is written under the unfinished name until it is whole, and so is the index
-    // after it: the unfinished file is the copy's only while the copy has not taken its name.
-    // Its name is looked for after the size, since once there it stays.
+    // The copy is written with no name, or under the unfinished name where there are none,
+    // until it is whole, and so is the index after it: the file being written is the copy's
+    // only while the copy has not taken its name. Its name is looked for after the size, since
+    // once there it stays.
     const std::string unfinished = on_disk(1, dos::unfinished_file_name);
     const std::string named = on_disk(1, "BIG.DAT");
+    const pid_t program = run.session().pid();
+    const bool unnamed = !pty::without_unnamed_files();
     const auto half_written = [&] {
-      const off_t written = size_of(unfinished);
+      const off_t written = unnamed ? unnamed_size(program, disks_.disk(1)) : size_of(unfinished);
       return written > 0 && written < size && !pty::file_exists(named);
     };
     // A guard against a program that never starts the copy, not a measure of its speed.

@@ -204,7 +204,8 @@ TEST_F(MediaTest, ARealDiskWhoseRootIsFullTakesNothingMoreAndTheNextDiskDoes) {
   if (::access(strace.c_str(), X_OK) != 0)
     GTEST_SKIP() << "strace is not installed; it gives the answers of a full FAT root";
   // A FAT disk's full root refuses a new file, or the renaming of a finished file to a name it
-  // has no entry for, as a full disk: ENOSPC. Given once, on the first disk.
+  // has no entry for, as a full disk: ENOSPC. Given once, on the first disk. FAT makes no
+  // unnamed files: every file is written under the unfinished name.
   struct Case {
     const char* what;
     const char* calls;
@@ -236,8 +237,10 @@ TEST_F(MediaTest, ARealDiskWhoseRootIsFullTakesNothingMoreAndTheNextDiskDoes) {
     for (int disk = 1; disk <= 2; ++disk)
       for (const std::string& name : pty::list_dir(disks_.disk(disk)))
         ::unlink(on_disk(disk, name).c_str());
-    pty::Options options = set_run::set_options(disks_, sources_.path(), {"N", "A:", "C:\\*.*"}, "",
-                                                {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    pty::Options options =
+        set_run::set_options(disks_, sources_.path(), {"N", "A:", "C:\\*.*"}, "",
+                             {{"ASAN_OPTIONS", "detect_leaks=0"},
+                              {std::string(pty::without_unnamed_files_variable), "1"}});
     options.binary = strace;
     options.args.insert(
         options.args.begin(),

@@ -49,15 +49,15 @@ class ProgressTest : public set_run::SetTest {
     add("NEXT.DAT", 1024 * 1024, a_time, 2);
   }
 
-  /// The options of a run whose writes of the copy on disk 1 take 0.4 s each, as on a floppy.
+  /// The options of a run whose reads of BIG.DAT take 0.4 s each, as from a floppy: the copy is
+  /// slowed whether it is written with no name or under the unfinished one.
   pty::Options slowed(const std::string& size) {
     pty::Options options = set_run::set_options(disks_, sources_.path(), {"N", "A:", "C:\\*.*"},
                                                 size, {{"ASAN_OPTIONS", "detect_leaks=0"}});
     options.binary = strace;
-    options.args.insert(
-        options.args.begin(),
-        {"-f", "-qq", "-o", "/dev/null", "-P", on_disk(1, "DSPAN-PARTIAL.$$$"), "-e", "trace=write",
-         "-e", "inject=write:delay_exit=400000", pty::dspan_binary()});
+    options.args.insert(options.args.begin(),
+                        {"-f", "-qq", "-o", "/dev/null", "-P", source("BIG.DAT"), "-e",
+                         "trace=read", "-e", "inject=read:delay_exit=400000", pty::dspan_binary()});
     return options;
   }
 

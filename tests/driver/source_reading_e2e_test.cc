@@ -64,10 +64,17 @@ TEST_F(SourceReadingTest, ReadOnlySourceIsNeverChangedWhateverEndsTheRun) {
     if (c.killed) {
       if (const std::string why = traced::unavailable(); !why.empty())
         GTEST_SKIP() << why;
-      const std::vector<std::string> copy = {on_disk(1, "BIG.DAT"),
-                                             on_disk(1, dos::unfinished_file_name)};
-      const pty::PlainRun run =
-          traced::run(disks_, sources_.path(), traced::kill_at_write(2, copy), args, "\r");
+      // At the source's second read the first of it is written, with a name or without.
+      const std::vector<std::string> strace_args = {"-f",
+                                                    "-o",
+                                                    "/dev/null",
+                                                    "-e",
+                                                    "trace=read",
+                                                    "-P",
+                                                    source("BIG.DAT"),
+                                                    "-e",
+                                                    "inject=read:signal=SIGKILL:when=2"};
+      const pty::PlainRun run = traced::run(disks_, sources_.path(), strace_args, args, "\r");
       ASSERT_EQ(run.status, 128 + 9) << run.out << run.err;
     } else {
       const pty::PlainRun run = set_run::run_plain(disks_, sources_.path(), args, "", "\r");
@@ -80,22 +87,6 @@ TEST_F(SourceReadingTest, ReadOnlySourceIsNeverChangedWhateverEndsTheRun) {
   }
 }
 
-/// The file at `path` as a stop finds it: which one, and how far it is written.
-struct Written {
-  ino_t inode = 0;
-  off_t size = 0;
-
-  static Written of(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? Written{info.st_ino, info.st_size} : Written{};
-  }
-  /// Whether this is another file than `before` (a number may be used again, a size never
-  /// shrinks within one copy).
-  bool is_new_since(const Written& before) const {
-    return inode != 0 && (inode != before.inode || size < before.size);
-  }
-};
-
 TEST_F(SourceReadingTest, SourceChangedDuringItsCopyIsCopiedAgainOnce) {
   if (const std::string why = traced::unavailable(); !why.empty())
     GTEST_SKIP() << why;
@@ -106,21 +97,17 @@ TEST_F(SourceReadingTest, SourceChangedDuringItsCopyIsCopiedAgainOnce) {
   const Case cases[] = {{"changed during the first copy", 1},
                         {"changed again during the second", 2}};
   constexpr std::size_t size = 1024 * 1024;
-  const std::string copy = on_disk(1, "BIG.DAT");
-  const std::string unfinished = on_disk(1, dos::unfinished_file_name);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (const std::string& name : pty::list_dir(disks_.disk(1)))
       ::unlink(on_disk(1, name).c_str());
     add("BIG.DAT", size);
-    traced::SteppedRun run(disks_, sources_.path(), {copy, unfinished}, {"N", "A:", "C:\\*.*"},
-                           "\r");
-    // Each stop is at a write of the copy, with half of it written or less; a new copy shows as
-    // a new unfinished file.
+    traced::SteppedRun run(disks_, sources_.path(), {}, {"N", "A:", "C:\\*.*"}, "\r");
+    // Stopped at every write; a new copy shows as a new file the program holds open.
     int changes = 0;
-    Written last;
+    traced::CopyBeingWritten last;
     while (changes < c.changed_copies && run.next_stop()) {
-      const Written now = Written::of(unfinished);
+      const auto now = traced::CopyBeingWritten::held_by(run.traced_pid(), disks_.disk(1));
       if (now.is_new_since(last)) {
         // Bytes already copied rewritten in place, within the same minute as the gathered date.
         ++changes;
@@ -141,7 +128,8 @@ TEST_F(SourceReadingTest, SourceChangedDuringItsCopyIsCopiedAgainOnce) {
     EXPECT_EQ(ended.status, 0) << ended.err;
     if (c.changed_copies == 1) {
       EXPECT_TRUE(ended.out.ends_with("/DSPAN: $End\r\n")) << ended.out;
-      EXPECT_TRUE(pty::read_file(copy) == pty::read_file(source("BIG.DAT"))) << "the copy is torn";
+      EXPECT_TRUE(pty::read_file(on_disk(1, "BIG.DAT")) == pty::read_file(source("BIG.DAT")))
+          << "the copy is torn";
       EXPECT_EQ(pty::list_dir(disks_.disk(1)), (Names{"BIG.DAT", "DSPAN.$$$"}));
     } else {
       EXPECT_NE(ended.out.find("C:\\BIG.DAT FAILURE! System fault assumed\r\n"), std::string::npos)

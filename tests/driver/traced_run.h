@@ -5,6 +5,7 @@
 // chosen files written to a log.
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "dos/disk/files.h"
 #include "driver/set_run.h"
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
@@ -59,8 +61,41 @@ inline std::vector<std::string> kill_at_write(int nth, const std::vector<std::st
   return args;
 }
 
-/// A run stopped by SIGSTOP at every write to any of `paths` from the second on, so that the
-/// test can change what it likes while the program stands still, and then let it go on.
+/// The copy a stopped program is writing: which file, and how far it is written.
+struct CopyBeingWritten {
+  ino_t inode = 0;
+  off_t size = 0;
+
+  /// The file under `directory` that process `pid` holds open to write a copy: an unnamed one,
+  /// or one under the unfinished name; none when it holds neither.
+  static CopyBeingWritten held_by(pid_t pid, const std::string& directory) {
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const std::string& fd : pty::list_dir(fds)) {
+      char target[4096];
+      const ssize_t length = ::readlink((fds + "/" + fd).c_str(), target, sizeof target - 1);
+      if (length <= 0)
+        continue;
+      const std::string_view named(target, static_cast<std::size_t>(length));
+      const bool unnamed = named.ends_with(" (deleted)");
+      if (!named.starts_with(directory + "/") ||
+          (!unnamed && named.find(dos::unfinished_file_name) == std::string_view::npos))
+        continue;
+      struct stat info {};
+      if (::stat((fds + "/" + fd).c_str(), &info) == 0)
+        return {info.st_ino, info.st_size};
+    }
+    return {};
+  }
+  /// Whether this is another copy than `before` (a number may be used again, a size never
+  /// shrinks within one copy).
+  bool is_new_since(const CopyBeingWritten& before) const {
+    return inode != 0 && (inode != before.inode || size < before.size);
+  }
+};
+
+/// A run stopped by SIGSTOP at every write to any of `paths` (with none, at every write at all)
+/// from the second on, so that the test can change what it likes while the program stands
+/// still, and then let it go on.
 class SteppedRun {
  public:
   SteppedRun(const pty::DiskSet& disks, const std::string& sources,
@@ -112,6 +147,12 @@ class SteppedRun {
     }
   }
 
+  /// The program's process id, the first field of every line of the log; 0 before it is known.
+  pid_t traced_pid() const {
+    const std::string log = pty::read_file(log_);
+    return log.empty() ? 0 : static_cast<pid_t>(std::atol(log.c_str()));
+  }
+
   /// Lets the stopped program go on.
   void resume() {
     if (const pid_t pid = traced_pid(); pid > 0)
@@ -129,12 +170,6 @@ class SteppedRun {
 
  private:
   static constexpr std::string_view stopped = "--- stopped by SIGSTOP ---";
-
-  /// The program's process id, the first field of every line of the log; 0 before it is known.
-  pid_t traced_pid() const {
-    const std::string log = pty::read_file(log_);
-    return log.empty() ? 0 : static_cast<pid_t>(std::atol(log.c_str()));
-  }
 
   pty::TempDir dir_;
   std::string log_;

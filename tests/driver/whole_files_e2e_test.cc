@@ -1,9 +1,11 @@
 // A run killed while it writes a copy or the index leaves no file that looks whole and isn't:
-// an older file of the name stays as it was, mode L lists only what is whole, and the next run
-// that writes there clears what the killed one left.
+// an older file of the name stays as it was and mode L lists only what is whole. Where unnamed
+// files are made nothing at all is left; elsewhere the unfinished file stays, never removed by a
+// later run (no program removes a file it cannot tell for its own), never listed.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -42,6 +44,28 @@ class WholeFilesTest : public set_run::SetTest {
                        keys);
   }
 
+  /// A run killed at the `nth` of `calls` that names `paths` (as the program spells them).
+  pty::PlainRun killed_at(const std::string& calls, int nth, const Names& paths, const Names& args,
+                          std::string_view keys) {
+    Names strace_args = {"-f", "-o", "/dev/null", "-e", "trace=" + calls};
+    for (const std::string& path : paths) {
+      strace_args.push_back("-P");
+      strace_args.push_back(path);
+    }
+    strace_args.push_back("-e");
+    strace_args.push_back("inject=" + calls + ":signal=SIGKILL:when=" + std::to_string(nth));
+    return traced::run(disks_, sources_.path(), strace_args, args, keys);
+  }
+
+  /// What a killed run leaves on disk 1 beside `names`: nothing where the file had no name.
+  static Names with_leftover(Names names) {
+    if (pty::without_unnamed_files()) {
+      names.emplace_back(dos::unfinished_file_name);
+      std::sort(names.begin(), names.end());
+    }
+    return names;
+  }
+
   /// Mode L over disk 1 alone: the lines it writes there.
   Names log_disk_one() {
     const pty::PlainRun run =
@@ -64,19 +88,24 @@ TEST_F(WholeFilesTest, CopyKilledHalfWayLeavesTheOlderFileAndNothingListed) {
   pty::set_mtime(on_disk(1, "BIG.DAT"), a_time);
   const std::string older = pty::read_file(on_disk(1, "BIG.DAT"));
 
-  const pty::PlainRun run = killed_run("BIG.DAT", 2, {"N", "A:", "C:\\*.*"}, "\r");
+  // An unnamed copy is not to be found by its writes: the run dies at the source's second
+  // read, when the first of it is written.
+  const pty::PlainRun run =
+      pty::without_unnamed_files()
+          ? killed_run("BIG.DAT", 2, {"N", "A:", "C:\\*.*"}, "\r")
+          : killed_at("read", 2, {source("BIG.DAT")}, {"N", "A:", "C:\\*.*"}, "\r");
   ASSERT_EQ(run.status, killed) << run.out << run.err;
   EXPECT_TRUE(pty::read_file(on_disk(1, "BIG.DAT")) == older) << "the older file was touched";
+  EXPECT_EQ(pty::list_dir(disks_.disk(1)), with_leftover({"BIG.DAT"}));
   EXPECT_EQ(log_disk_one(), Names{line_for("BIG.DAT", 5000)});
-  // Mode L writes on the disk, and so clears what the killed run left.
-  EXPECT_EQ(pty::list_dir(disks_.disk(1)), (Names{"BIG.DAT", "DSPAN.$$$"}));
+  EXPECT_EQ(pty::list_dir(disks_.disk(1)), with_leftover({"BIG.DAT", "DSPAN.$$$"}));
 
   // The copy takes the older file's place once it is whole.
   ASSERT_EQ(::unlink(on_disk(1, "DSPAN.$$$").c_str()), 0);
   const pty::PlainRun again =
       set_run::run_plain(disks_, sources_.path(), {"N", "A:", "C:\\*.*"}, "", "\r");
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(pty::list_dir(disks_.disk(1)), (Names{"BIG.DAT", "DSPAN.$$$"}));
+  EXPECT_EQ(pty::list_dir(disks_.disk(1)), with_leftover({"BIG.DAT", "DSPAN.$$$"}));
   EXPECT_TRUE(pty::read_file(on_disk(1, "BIG.DAT")) == pty::read_file(source("BIG.DAT")));
   EXPECT_EQ(index_on(1), Names{line_for("BIG.DAT", big)});
 }
@@ -109,16 +138,51 @@ TEST_F(WholeFilesTest, IndexKilledAtItsWriteLeavesNoPartialIndex) {
       ASSERT_EQ(older.size(), 90u);
     }
 
-    const pty::PlainRun run = killed_run("DSPAN.$$$", c.index_write, c.args, c.keys);
+    // An unnamed index dies at the last moment before it would take a name, whole.
+    const pty::PlainRun run =
+        pty::without_unnamed_files()
+            ? killed_run("DSPAN.$$$", c.index_write, c.args, c.keys)
+            : killed_at("linkat", 1,
+                        {disks_.drive_root() + "/DSPAN.$$$",
+                         disks_.drive_root() + "/" + std::string(dos::unfinished_file_name)},
+                        c.args, c.keys);
     ASSERT_EQ(run.status, killed) << run.out << run.err;
     if (c.older_index)
       EXPECT_EQ(pty::read_file(on_disk(1, "DSPAN.$$$")), older);
     else
       EXPECT_FALSE(pty::file_exists(on_disk(1, "DSPAN.$$$")));
 
-    // Mode L writes the index there again, and clears what the killed run left.
+    // Mode L writes the index there again; what the killed run left stays as it is.
     EXPECT_EQ(log_disk_one(), (Names{line_for("A.TXT", 3000), line_for("B.TXT", 2000)}));
-    EXPECT_EQ(pty::list_dir(disks_.disk(1)), (Names{"A.TXT", "B.TXT", "DSPAN.$$$"}));
+    EXPECT_EQ(pty::list_dir(disks_.disk(1)), with_leftover({"A.TXT", "B.TXT", "DSPAN.$$$"}));
+  }
+}
+
+TEST_F(WholeFilesTest, UsersOwnFileOfTheUnfinishedNameOutlivesTheRun) {
+  // Mode N writes a copy and the index beside a file of the user's, or a link of theirs, that
+  // holds the unfinished name.
+  add("A.TXT", 3000);
+  pty::TempDir elsewhere;
+  const std::string theirs = elsewhere / "theirs.txt";
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    for (const std::string& name : pty::list_dir(disks_.disk(1)))
+      ::unlink(on_disk(1, name).c_str());
+    pty::write_file(theirs, "not dspan's");
+    const std::string held = on_disk(1, dos::unfinished_file_name);
+    if (link)
+      ASSERT_EQ(::symlink(theirs.c_str(), held.c_str()), 0);
+    else
+      pty::write_file(held, "mine");
+    const pty::PlainRun run =
+        set_run::run_plain(disks_, sources_.path(), {"N", "A:", "C:\\*.*"}, "", "\r");
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(pty::list_dir(disks_.disk(1)),
+              (Names{"A.TXT", std::string(dos::unfinished_file_name), "DSPAN.$$$"}));
+    EXPECT_EQ(pty::read_file(held), link ? "not dspan's" : "mine");
+    EXPECT_EQ(pty::read_file(theirs), "not dspan's");
+    EXPECT_TRUE(pty::read_file(on_disk(1, "A.TXT")) == pty::read_file(source("A.TXT")));
+    EXPECT_EQ(index_on(1), Names{line_for("A.TXT", 3000)});
   }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -18,6 +19,16 @@
 #include "pty/key_wait_probe.h"
 
 namespace pty {
+
+bool without_unnamed_files(const Options& options) {
+  const std::string variable(without_unnamed_files_variable);
+  for (const auto& [name, value] : options.env) {
+    if (name == variable)
+      return value == "1";
+  }
+  const char* value = ::getenv(variable.c_str());
+  return value != nullptr && std::string_view(value) == "1";
+}
 
 namespace {
 
@@ -49,6 +60,21 @@ class UniqueFd {
   throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
 }
 
+using Variables = std::vector<std::pair<std::string, std::string>>;
+
+/// Puts the filesystem without unnamed files under the program: the library preloaded, the
+/// sanitizers told that it comes before them.
+void preload_no_unnamed_files(Variables& vars) {
+  std::erase_if(vars, [](const auto& var) { return var.first == without_unnamed_files_variable; });
+  vars.emplace_back("LD_PRELOAD", DSPAN_NO_UNNAMED_FILES_LIBRARY);
+  const auto asan = std::find_if(vars.begin(), vars.end(),
+                                 [](const auto& var) { return var.first == "ASAN_OPTIONS"; });
+  if (asan == vars.end())
+    vars.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
+  else
+    asan->second += ":verify_asan_link_order=0";
+}
+
 /// The child's environment: a small clean one, then the test's own settings.
 std::vector<std::string> child_environment(const Options& options) {
   const char* home = ::getenv("HOME");
@@ -69,6 +95,8 @@ std::vector<std::string> child_environment(const Options& options) {
     if (!value.empty())
       vars.emplace_back(name, value);
   }
+  if (without_unnamed_files(options))
+    preload_no_unnamed_files(vars);
   std::vector<std::string> entries;
   for (const auto& [name, value] : vars)
     entries.push_back(name + "=" + value);

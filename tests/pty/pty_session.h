@@ -36,6 +36,14 @@ struct Options {
   std::string binary;              ///< empty: dspan_binary()
 };
 
+/// Set to 1 in the test run's environment, or in one run's Options::env, it puts the program on
+/// a filesystem that cannot make unnamed files, as FAT cannot: every copy and the index are then
+/// written under an unfinished name and renamed when whole.
+inline constexpr std::string_view without_unnamed_files_variable = "DSPAN_WITHOUT_UNNAMED_FILES";
+
+/// Whether a run started with `options` is on a filesystem without unnamed files.
+bool without_unnamed_files(const Options& options = {});
+
 /// One cell as the terminal emulator shows it.
 struct CellView {
   std::string text;     ///< UTF-8 of the glyph, " " for an empty cell

@@ -238,7 +238,8 @@ TEST_F(RestoreTest, DiskHoldingNoneOfItsFilesIsRefusedAndAskedForAgain) {
   EXPECT_NE(run.session().row_text(20).find("This is not disk   1 of the set"), std::string::npos)
       << run.session().screen_text();
   EXPECT_NE(run.session().row_text(21).find("Please insert disk   1"), std::string::npos);
-  EXPECT_EQ(pty::list_dir(target()), Names{});
+  // The target is made once the first disk is taken, so that nothing is written before.
+  EXPECT_EQ(target_names(), Names{});
   run.insert_and_press(1);
   EXPECT_EQ(run.run_to_end(), 0);
   expect_restored("A.DAT");
@@ -325,6 +326,76 @@ TEST_F(RestoreTest, TargetOnTheSetsDriveIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(run.err, "dspan-restore: the target " + on_drive +
                            " lies on the set's drive; its disks are never written\n");
     EXPECT_EQ(every_disk(), before);
+  }
+}
+
+TEST_F(RestoreTest, CopyThatCannotBeOpenedIsReportedWithItsReason) {
+  if (!companion_run::have_strace())
+    GTEST_SKIP() << "strace is not installed; it makes the copy unreadable";
+  // No descriptor left at the copy's open, as a descriptor limit gives it.
+  set_run::SetRun& run = start_program(
+      std::string(companion_run::strace_binary),
+      {"-f", "-o", "/dev/null", "-e", "trace=openat", "-P", disks_.drive_root() + "/A.DAT", "-e",
+       "inject=openat:error=EMFILE", pty::restore_binary(), "A:", target()},
+      {{"ASAN_OPTIONS", "detect_leaks=0"}});
+  EXPECT_EQ(run.run_to_end(), 1) << run.session().screen_text();
+  EXPECT_EQ(reports_in(run.session().output(), "dspan-restore"),
+            Lines{"dspan-restore: A:\\A.DAT on disk 1: cannot be read: too many open files"});
+  EXPECT_EQ(target_names(), (Names{"B.DAT", "C.TXT", "D.TXT", "E.TXT"}));
+}
+
+TEST_F(RestoreTest, TargetOnADiskOfTheSetHoweverSpeltIsRefusedBeforeAnythingIsWritten) {
+  // Disk 1's folder reached through a link of its own beside the set.
+  const std::string link_to_disk_1 = target_dir_ / "to-disk-1";
+  ASSERT_EQ(::symlink(disks_.disk(1).c_str(), link_to_disk_1.c_str()), 0);
+  struct Spelling {
+    std::string target;
+    set_run::Environment more;
+  };
+  const std::vector<Spelling> spellings = {
+      // Disk 1's own folder while the last disk is in the drive: it is disk 1 once asked for.
+      {disks_.disk(1) + "/OUT", {}},
+      {disks_.disk(3) + "/NEW/../OUT", {}},
+      {link_to_disk_1 + "/OUT/DEEP", {}},
+      // Another drive letter for the same root.
+      {"B:\\OUT", {{"DSPAN_DRIVE_B", disks_.drive_root()}}},
+  };
+  for (const Spelling& spelling : spellings) {
+    SCOPED_TRACE(spelling.target);
+    disks_.insert(3);
+    const companion_run::Tree before = every_disk();
+    set_run::SetRun& run =
+        start_program(pty::restore_binary(), {"A:", spelling.target}, spelling.more);
+    EXPECT_EQ(run.run_to_end(), 1) << run.session().screen_text();
+    EXPECT_NE(run.session().output().find("dspan-restore: the target " + spelling.target +
+                                          " lies on the set's drive; its disks are never written"),
+              std::string::npos)
+        << run.session().output();
+    EXPECT_EQ(every_disk(), before);
+  }
+}
+
+TEST_F(RestoreTest, UsersOwnFileOfTheUnfinishedNameInTheTargetOutlivesTheRun) {
+  const std::string theirs = target_dir_ / "theirs.txt";
+  const std::string held = restored("DSPAN-PARTIAL.$$$");
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    std::filesystem::remove_all(target());
+    std::filesystem::create_directories(target());
+    pty::write_file(theirs, "not dspan's");
+    if (link)
+      ASSERT_EQ(::symlink(theirs.c_str(), held.c_str()), 0);
+    else
+      pty::write_file(held, "mine");
+    disks_.insert(3);
+    set_run::SetRun& run = start_restore();
+    EXPECT_EQ(run.run_to_end(), 0) << run.session().screen_text();
+    EXPECT_EQ(target_names(),
+              (Names{"A.DAT", "B.DAT", "C.TXT", "D.TXT", "DSPAN-PARTIAL.$$$", "E.TXT"}));
+    EXPECT_EQ(pty::read_file(held), link ? "not dspan's" : "mine");
+    EXPECT_EQ(pty::read_file(theirs), "not dspan's");
+    for (const std::string& name : all_files)
+      expect_restored(name);
   }
 }
 

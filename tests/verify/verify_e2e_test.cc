@@ -233,6 +233,52 @@ TEST_F(VerifyTest, CommandLineWithoutTheSetsDriveIsRefused) {
             "dspan-verify: the set SAVE MUST contain drive info, as A: or A:\\SAVE\n");
 }
 
+TEST_F(VerifyTest, CopyOrSourceThatCannotBeReadIsAFindingNeverPassedOver) {
+  if (!companion_run::have_strace())
+    GTEST_SKIP() << "strace is not installed; it makes one file unreadable";
+  // A.DAT's copy differs in the same size and minute: only reading it finds that.
+  std::string copy = pty::read_file(on_disk(1, "A.DAT"));
+  copy[100] = static_cast<char>(copy[100] ^ 0x5A);
+  pty::write_file(on_disk(1, "A.DAT"), copy);
+  pty::set_mtime(on_disk(1, "A.DAT"), {1992, 8, 27, 9, 5, 0});
+  const std::string verify = pty::verify_binary();
+  const std::string strace(companion_run::strace_binary);
+  struct Case {
+    std::string what;
+    std::string binary;
+    std::vector<std::string> args;
+    std::string finding;
+  };
+  const std::vector<Case> cases = {
+      // What a descriptor limit gives (prlimit --nofile), met at the copy's open alone: under
+      // the sanitizers a limit would starve their own checks first.
+      {"no descriptor left",
+       strace,
+       {"-f", "-o", "/dev/null", "-e", "trace=openat", "-P", disks_.drive_root() + "/A.DAT", "-e",
+        "inject=openat:error=EMFILE", verify, "A:", "C:\\A.DAT"},
+       "dspan-verify: A:\\A.DAT on disk 1: cannot be read: too many open files"},
+      {"copy refused",
+       strace,
+       {"-f", "-o", "/dev/null", "-e", "trace=openat", "-P", disks_.drive_root() + "/A.DAT", "-e",
+        "inject=openat:error=EACCES", verify, "A:", "C:\\A.DAT"},
+       "dspan-verify: A:\\A.DAT on disk 1: cannot be read: access denied"},
+      {"source refused",
+       strace,
+       {"-f", "-o", "/dev/null", "-e", "trace=openat", "-P", source("A.DAT"), "-e",
+        "inject=openat:error=EACCES", verify, "A:", "C:\\A.DAT"},
+       "dspan-verify: C:\\A.DAT: cannot be read: access denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_run::SetRun& run = start_program(c.binary, c.args, {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    EXPECT_EQ(run.run_to_end(), 1) << run.session().output();
+    EXPECT_EQ(run.asked, (std::vector<int>{1, 2, 3}));
+    const Lines reports = reports_in(run.session().output(), "dspan-verify");
+    EXPECT_NE(std::find(reports.begin(), reports.end(), c.finding), reports.end())
+        << run.session().output();
+  }
+}
+
 TEST_F(VerifyTest, TracedRunOpensNothingOnTheDisksForWritingAndReadsCopiesFromTheMedium) {
   if (!companion_run::have_strace())
     GTEST_SKIP() << "strace is not installed; it proves from outside what the run opened";

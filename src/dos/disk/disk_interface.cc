@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace dos {
 
@@ -24,6 +25,31 @@ DiskInterface*& current_interface() {
 
 int RealDiskInterface::open(const std::string& host_path, int flags, mode_t mode) {
   return ::open(host_path.c_str(), flags, mode);
+}
+
+int RealDiskInterface::open_unnamed(const std::string& directory, mode_t mode) {
+#if defined(O_TMPFILE)
+  return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+#else
+  static_cast<void>(directory);
+  static_cast<void>(mode);
+  errno = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+int RealDiskInterface::link_unnamed(int fd, const std::string& to) {
+  // Through /proc the link needs no privilege; AT_EMPTY_PATH, where /proc is missing, does.
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return 0;
+  if (errno != ENOENT)
+    return -1;
+#if defined(AT_EMPTY_PATH)
+  return linkat(fd, "", AT_FDCWD, to.c_str(), AT_EMPTY_PATH);
+#else
+  return -1;
+#endif
 }
 
 ssize_t RealDiskInterface::read(int fd, void* into, std::size_t size) {

@@ -23,6 +23,12 @@ class DiskInterface {
 
   /// Opens the file at `host_path`; a descriptor.
   virtual int open(const std::string& host_path, int flags, mode_t mode) = 0;
+  /// Opens a new file with no name in the directory `directory`, for writing (O_TMPFILE); it
+  /// vanishes when closed unless linked first. EOPNOTSUPP, EISDIR or EINVAL where the
+  /// filesystem cannot make one.
+  virtual int open_unnamed(const std::string& directory, mode_t mode) = 0;
+  /// Gives the unnamed file open as `fd` the name `to`, never replacing a file at `to`.
+  virtual int link_unnamed(int fd, const std::string& to) = 0;
   /// Reads at most `size` bytes; the count read, 0 at the end of the file.
   virtual ssize_t read(int fd, void* into, std::size_t size) = 0;
   /// Writes at most `size` bytes; the count written.
@@ -46,6 +52,8 @@ class DiskInterface {
 class RealDiskInterface : public DiskInterface {
  public:
   int open(const std::string& host_path, int flags, mode_t mode) override;
+  int open_unnamed(const std::string& directory, mode_t mode) override;
+  int link_unnamed(int fd, const std::string& to) override;
   ssize_t read(int fd, void* into, std::size_t size) override;
   ssize_t write(int fd, const void* bytes, std::size_t size) override;
   int close(int fd) override;

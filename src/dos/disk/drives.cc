@@ -219,14 +219,6 @@ Status check_directory(Drive& drive, const std::string& directory) {
   return 0;
 }
 
-bool lies_under(const std::string& path, const std::string& root) {
-  if (root == "/") {
-    return true;
-  }
-  return path.compare(0, root.size(), root) == 0 &&
-         (path.size() == root.size() || path[root.size()] == '/');
-}
-
 /// The real path of the file at `host_path`: its directory's is kept for the next file there.
 std::optional<std::string> real_path_of_file(Drive& drive, const std::string& host_path) {
   std::optional<bool> is_link = last_found_is_link(host_path);
@@ -249,6 +241,14 @@ std::optional<std::string> real_path_of_file(Drive& drive, const std::string& ho
 }
 
 }  // namespace
+
+bool lies_under(std::string_view path, std::string_view root) {
+  if (root == "/") {
+    return true;
+  }
+  return path.substr(0, root.size()) == root &&
+         (path.size() == root.size() || path[root.size()] == '/');
+}
 
 std::optional<std::string> drive_root(char letter) {
   const std::optional<std::size_t> index = index_of(letter);
@@ -346,6 +346,46 @@ bool host_can_name_files_in(std::string_view dos_path) {
     length += 1 + name.size();
   // PATH_MAX counts the NUL that ends a path.
   return length + 1 + unfinished_file_name.size() < PATH_MAX;
+}
+
+std::optional<std::string> real_drive_root(char letter) {
+  const std::optional<std::size_t> index = index_of(letter);
+  if (!index) {
+    return std::nullopt;
+  }
+  Drive& drive = looked_up(*index);
+  if (drive.root && !drive.real_root) {
+    drive.real_root = real_path(*drive.root);
+  }
+  return drive.root ? drive.real_root : std::nullopt;
+}
+
+std::optional<std::string> resolved_path(std::string_view path) {
+  const std::optional<std::string> host = host_path(path);
+  if (!host || host->empty()) {
+    return std::nullopt;
+  }
+  // The names not there yet hold no link: they are taken as they stand.
+  std::string existing = *host;
+  std::vector<std::string> below;
+  std::optional<std::string> real = real_path(existing);
+  while (!real) {
+    const std::string parent = parent_directory(existing);
+    if (parent == existing) {
+      return std::nullopt;
+    }
+    below.emplace_back(last_component(existing));
+    existing = parent;
+    real = real_path(existing);
+  }
+  for (auto name = below.rbegin(); name != below.rend(); ++name) {
+    if (*name == "..") {
+      real = parent_directory(*real);
+    } else if (!name->empty() && *name != ".") {
+      real = joined(*real, *name);
+    }
+  }
+  return real;
 }
 
 void forget_drive_mapping() {

@@ -45,6 +45,19 @@ void check_drive_named(char letter);
 /// host's limit for a path.
 bool host_can_name_files_in(std::string_view dos_path);
 
+/// The real path of drive `letter`'s root as resolved now (links followed); nothing when the
+/// drive is not there.
+std::optional<std::string> real_drive_root(char letter);
+
+/// The real host path the DOS or host path `path` names, or would name once made: the real path
+/// of the nearest directory on the way that exists, with the names below it taken as they stand
+/// ("." dropped, ".." taking back the name before it). Nothing when its drive is not there or no
+/// directory on the way exists.
+std::optional<std::string> resolved_path(std::string_view path);
+
+/// Whether the real path `path` is `root` or lies below it.
+bool lies_under(std::string_view path, std::string_view root);
+
 /// Called after every key wait: a disk may have been swapped, so every drive is looked up again
 /// at its next use.
 void forget_drive_mapping();

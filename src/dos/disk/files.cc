@@ -125,16 +125,44 @@ Status rename_file(std::string_view old_path, std::string_view new_path) {
   return 0;
 }
 
-bool is_unfinished_file_name(std::string_view name) {
-  if (name.size() != unfinished_file_name.size())
+std::string numbered_unfinished_file_name(int nth) {
+  if (nth <= 1)
+    return std::string(unfinished_file_name);
+  const std::string_view name = unfinished_file_name;
+  const std::size_t dot = name.find('.');
+  return std::string(name.substr(0, dot)) + "-" + std::to_string(nth) +
+         std::string(name.substr(dot));
+}
+
+namespace {
+
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
     return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char a = name[i];
-    const char b = unfinished_file_name[i];
-    if (a != b && (a | 0x20) != (b | 0x20))
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && (a[i] | 0x20) != (b[i] | 0x20))
       return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool is_unfinished_file_name(std::string_view name) {
+  if (same_letters(name, unfinished_file_name))
+    return true;
+  // "DSPAN-PARTIAL-<n>.$$$"
+  const std::string_view whole = unfinished_file_name;
+  const std::size_t dot = whole.find('.');
+  const std::string_view base = whole.substr(0, dot);
+  const std::string_view extension = whole.substr(dot);
+  if (name.size() < base.size() + 2 + extension.size() ||
+      !same_letters(name.substr(0, base.size()), base) || name[base.size()] != '-' ||
+      !same_letters(name.substr(name.size() - extension.size()), extension))
+    return false;
+  const std::string_view number =
+      name.substr(base.size() + 1, name.size() - base.size() - 1 - extension.size());
+  return number.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
 }  // namespace dos

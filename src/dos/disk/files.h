@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "dos/disk/status.h"
@@ -24,7 +25,11 @@ Status rename_file(std::string_view old_path, std::string_view new_path);
 /// it for one.
 inline constexpr std::string_view unfinished_file_name = "DSPAN-PARTIAL.$$$";
 
-/// Whether the bare name `name` is the unfinished file's, in any case (a FAT disk keeps none).
+/// The `nth` unfinished name (from 1): unfinished_file_name, then "DSPAN-PARTIAL-2.$$$" and on,
+/// for a directory where a file already holds the first.
+std::string numbered_unfinished_file_name(int nth);
+
+/// Whether the bare name `name` is an unfinished file's, in any case (a FAT disk keeps none).
 bool is_unfinished_file_name(std::string_view name);
 
 }  // namespace dos

@@ -140,6 +140,8 @@ Status scan_directory(FindRecord& record, std::string_view pattern) {
     if (failure != ENOENT && failure != ENOTDIR) {
       record.unreadable = std::strerror(failure);
     }
+    if (failure == EMFILE || failure == ENFILE)
+      return error::too_many_open_files;
     return failure == EACCES ? error::access_denied : error::path_not_found;
   }
   for (;;) {

@@ -78,6 +78,9 @@ Status dos_error_of(int errno_value, const std::string& host_path) {
       return error::path_not_found;
     case EEXIST:
       return error::file_exists;
+    case EMFILE:
+    case ENFILE:
+      return error::too_many_open_files;
     default:
       return error::access_denied;
   }

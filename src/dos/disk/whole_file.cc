@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "dos/disk/disk_interface.h"
@@ -46,31 +48,62 @@ bool name_may_be_taken(const std::string& host_path, WholeFile::Taking taking) {
   return false;
 }
 
-/// Removes what an earlier run left under the unfinished name; false, errno set, when it stays.
-bool remove_leftover(const std::string& unfinished) {
-  struct stat left {};
-  if (lstat(unfinished.c_str(), &left) != 0)
-    return errno == ENOENT;
-  if (disk_interface().remove(unfinished) != 0)
-    return false;
-  if (S_ISREG(left.st_mode)) {
-    note_file_resized(unfinished, static_cast<std::uint64_t>(left.st_size), 0);
-    note_entry_removed(unfinished);
+/// Whether a failed unnamed open says only that the filesystem cannot make unnamed files (FAT,
+/// older kernels): the file is then written under an unfinished name instead.
+bool unnamed_files_unsupported(int errno_value) {
+  return errno_value == EOPNOTSUPP || errno_value == EISDIR || errno_value == EINVAL ||
+         errno_value == ENOSYS;
+}
+
+/// The most unfinished names tried in one directory before the file is refused.
+constexpr int unfinished_names_tried = 100;
+
+std::string in_directory(const std::string& directory, std::string_view name) {
+  return (directory == "/" ? "" : directory) + "/" + std::string(name);
+}
+
+/// Makes the unfinished file under the first unfinished name that no file holds; O_EXCL: a
+/// file is made there, nothing already there is ever opened, let alone removed. The descriptor
+/// and the name, or -1 with errno set.
+int open_unfinished(const std::string& directory, std::string& unfinished) {
+  for (int nth = 1; nth <= unfinished_names_tried; ++nth) {
+    unfinished = in_directory(directory, numbered_unfinished_file_name(nth));
+    const int fd = disk_interface().open(
+        unfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST)
+      return fd;
   }
-  note_written(unfinished);
-  return true;
+  return -1;
 }
 
-/// Makes the unfinished file; O_EXCL: a file is made here, nothing already there is ever
-/// opened.
-int open_unfinished(const std::string& unfinished) {
-  return disk_interface().open(unfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                               0666);
+/// Links the unnamed file `fd` under the first free unfinished name in `directory`; the name,
+/// or nothing with errno set.
+std::optional<std::string> link_under_unfinished_name(int fd, const std::string& directory) {
+  for (int nth = 1; nth <= unfinished_names_tried; ++nth) {
+    std::string unfinished = in_directory(directory, numbered_unfinished_file_name(nth));
+    if (disk_interface().link_unnamed(fd, unfinished) == 0)
+      return unfinished;
+    if (errno != EEXIST)
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
-std::string unfinished_beside(const std::string& host_path) {
-  const std::string directory = parent_directory(host_path);
-  return (directory == "/" ? "" : directory) + "/" + std::string(unfinished_file_name);
+/// Gives the whole unnamed file `fd` the name `path` in place of the older file there: linked
+/// under a free unfinished name, then renamed over it in one step.
+bool replace_with_unnamed(int fd, const std::string& path) {
+  const std::optional<std::string> linked = link_under_unfinished_name(fd, parent_directory(path));
+  if (!linked)
+    return false;
+  // For the moment it has that name it is this run's own, removed if the run is interrupted.
+  note_target_being_written(*linked);
+  const bool renamed = disk_interface().rename_replacing(*linked, path) == 0;
+  const int failure = errno;
+  if (!renamed)
+    disk_interface().remove(*linked);
+  note_target_being_written("");
+  errno = failure;
+  return renamed;
 }
 
 }  // namespace
@@ -81,6 +114,7 @@ Status error_of_failed_creation(int errno_value, const std::string& host_path) {
 
 WholeFile::WholeFile(WholeFile&& other) noexcept
     : fd_(std::move(other.fd_)),
+      unnamed_(other.unnamed_),
       taking_(other.taking_),
       path_(std::exchange(other.path_, {})),
       unfinished_(std::exchange(other.unfinished_, {})) {}
@@ -89,6 +123,7 @@ WholeFile& WholeFile::operator=(WholeFile&& other) noexcept {
   if (this != &other) {
     discard();
     fd_ = std::move(other.fd_);
+    unnamed_ = other.unnamed_;
     taking_ = other.taking_;
     path_ = std::exchange(other.path_, {});
     unfinished_ = std::exchange(other.unfinished_, {});
@@ -102,32 +137,30 @@ WholeFile::~WholeFile() {
 
 Status WholeFile::create(const std::string& host_path, Taking taking) {
   discard();
-  const std::string unfinished = unfinished_beside(host_path);
   if (!name_may_be_taken(host_path, taking))
     return error_of_failed_creation(errno, host_path);
-  // The unfinished file stands for the one it becomes: the entry wanted is that file's. A
-  // leftover of an earlier run is rare, so it is looked for only where it is in the way: when
-  // it would hold the last entry, or when the unfinished name is found taken.
-  bool room = room_for_entry(host_path);
-  if (!room) {
-    if (!remove_leftover(unfinished))
-      return error_of_failed_creation(errno, host_path);
-    room = room_for_entry(host_path);
-  }
-  if (!room)
+  // The file being written stands for the one it becomes: the entry wanted is that file's.
+  if (!room_for_entry(host_path))
     return error::no_directory_entry;
-  // Noted before the file exists, so an interruption never leaves it behind.
-  note_target_being_written(unfinished);
-  OwnedFd fd(open_unfinished(unfinished));
-  if (!fd.valid() && errno == EEXIST && remove_leftover(unfinished))
-    fd = OwnedFd(open_unfinished(unfinished));
-  if (!fd.valid()) {
-    const Status failure = error_of_failed_creation(errno, host_path);
-    note_target_being_written("");
-    return failure;
+  const std::string directory = parent_directory(host_path);
+  // Where the filesystem can, the file has no name until it is whole: nothing partial is ever
+  // seen, and nothing is left to remove after any way out of the run. Its accounting on a
+  // simulated medium goes under the unfinished name it would otherwise have.
+  std::string unfinished = in_directory(directory, unfinished_file_name);
+  OwnedFd fd(disk_interface().open_unnamed(directory, 0666));
+  const bool unnamed = fd.valid();
+  if (!unnamed && !unnamed_files_unsupported(errno))
+    return error_of_failed_creation(errno, host_path);
+  if (!unnamed) {
+    fd = OwnedFd(open_unfinished(directory, unfinished));
+    if (!fd.valid())
+      return error_of_failed_creation(errno, host_path);
+    // Noted once made, so that an interruption removes this run's own file and nothing else.
+    note_target_being_written(unfinished);
   }
   note_written(unfinished);
   fd_ = std::move(fd);
+  unnamed_ = unnamed;
   taking_ = taking;
   path_ = host_path;
   unfinished_ = unfinished;
@@ -140,9 +173,7 @@ Status WholeFile::finish() {
   struct stat held {};
   const bool older = lstat(path_.c_str(), &held) == 0;
   const bool replacing = taking_ == Taking::replacing;
-  if (!fd_.close() || (older && (!replacing || !may_replace(held.st_mode))) ||
-      (replacing ? disk_interface().rename_replacing(unfinished_, path_)
-                 : disk_interface().rename(unfinished_, path_)) != 0) {
+  if ((older && (!replacing || !may_replace(held.st_mode))) || !give_name(older)) {
     const Status failure = error_of_failed_creation(errno, path_);
     discard();
     return failure;
@@ -158,11 +189,41 @@ Status WholeFile::finish() {
   return {};
 }
 
+bool WholeFile::give_name(bool replacing_older) {
+  if (!unnamed_) {
+    if (!fd_.close())
+      return false;
+    return (replacing_older ? disk_interface().rename_replacing(unfinished_, path_)
+                            : disk_interface().rename(unfinished_, path_)) == 0;
+  }
+  // A name cannot be linked over an older file: that one is replaced by a rename.
+  bool named = false;
+  if (replacing_older) {
+    named = replace_with_unnamed(fd_.get(), path_);
+  } else {
+    named = disk_interface().link_unnamed(fd_.get(), path_) == 0;
+    if (!named && errno == EEXIST && taking_ == Taking::replacing)
+      named = replace_with_unnamed(fd_.get(), path_);
+  }
+  if (!named)
+    return false;
+  if (!fd_.close()) {
+    // The file did not reach its medium whole: its name goes again.
+    const int failure = errno;
+    disk_interface().remove(path_);
+    errno = failure;
+    return false;
+  }
+  return true;
+}
+
 void WholeFile::discard() {
   if (unfinished_.empty())
     return;
   fd_.close();
-  disk_interface().remove(unfinished_);
+  // An unnamed file goes with its descriptor; a named one is this run's own.
+  if (!unnamed_)
+    disk_interface().remove(unfinished_);
   note_target_being_written("");
   path_.clear();
   unfinished_.clear();

@@ -13,10 +13,12 @@ namespace dos {
 /// and that is error::no_directory_entry.
 Status error_of_failed_creation(int errno_value, const std::string& host_path);
 
-/// A file written under the unfinished name beside its own and given its own name only when
-/// finished, so that no way out of a run leaves a file that looks whole and isn't; until then
-/// an older file of its name stays as it was. Dropped unfinished, it removes what it wrote.
-/// What the caller writes it accounts on the medium itself, under unfinished_path().
+/// A file that takes its name only when finished, so that no way out of a run leaves a file that
+/// looks whole and isn't; until then an older file of its name stays as it was. Where the host
+/// filesystem can, it is written with no name at all (O_TMPFILE) and linked under its name when
+/// finished; elsewhere (FAT) under the first unfinished name beside it that no file holds, and
+/// renamed. A file of another's, whatever its name, is never removed. Dropped unfinished, it
+/// leaves nothing. What the caller writes it accounts on the medium under unfinished_path().
 class WholeFile {
  public:
   /// What the finished file may do to a file that holds its name.
@@ -32,30 +34,35 @@ class WholeFile {
   WholeFile& operator=(WholeFile&& other) noexcept;
   ~WholeFile();
 
-  /// Starts the file that is to take the name `host_path`. An unfinished file left in that
-  /// directory by an earlier run is removed, and a new one created (never opened through a link
-  /// or onto a device). A DOS error when that fails (error::no_directory_entry: the directory
-  /// has no entry left for it) or when anything but a regular file or a symbolic link holds the
-  /// name: a directory, a FIFO or a device, never opened, or the source being read.
+  /// Starts the file that is to take the name `host_path`: a new file, never one opened through a
+  /// link or onto a device; a file of an unfinished name already there stays as it is. A DOS
+  /// error when that fails (error::no_directory_entry: the directory has no entry left for it)
+  /// or when anything but a regular file or a symbolic link holds the name: a directory, a FIFO
+  /// or a device, never opened, or the source being read.
   Status create(const std::string& host_path, Taking taking = Taking::replacing);
 
   bool is_open() const { return fd_.valid(); }
   int fd() const { return fd_.get(); }
   /// The name the file takes when finished.
   const std::string& path() const { return path_; }
-  /// Where the file is written until then.
+  /// Where the file is written until then; for a file with no name, the unfinished name that
+  /// stands for it on a simulated medium, where no file is.
   const std::string& unfinished_path() const { return unfinished_; }
 
-  /// Closes the file and gives it its own name, replacing an older file or a symbolic link of
+  /// Gives the file its own name and closes it, replacing an older file or a symbolic link of
   /// that name in one step. The DOS error, with nothing of it left, when the close or the
   /// renaming fails or the name is now held by anything but a regular file or a link.
   Status finish();
 
-  /// Closes and removes the unfinished file; an older file of the name stays as it was.
+  /// Closes and drops the unfinished file; an older file of the name stays as it was.
   void discard();
 
  private:
+  /// Names the file path_, over an older file when `replacing_older`; false, errno set, when not.
+  bool give_name(bool replacing_older);
+
   OwnedFd fd_;
+  bool unnamed_ = false;
   Taking taking_ = Taking::replacing;
   std::string path_;
   std::string unfinished_;

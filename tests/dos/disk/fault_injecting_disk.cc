@@ -63,6 +63,29 @@ int FaultInjectingDisk::open(const std::string& host_path, int flags, mode_t mod
   return fd;
 }
 
+int FaultInjectingDisk::open_unnamed(const std::string& directory, mode_t mode) {
+  if (!unnamed_allowed_) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  if (const int error = meet(Call::open, {directory}); error != 0) {
+    errno = error;
+    return -1;
+  }
+  const int fd = real_.open_unnamed(directory, mode);
+  if (fd >= 0)
+    open_files_[fd] = directory + "/(unnamed)";
+  return fd;
+}
+
+int FaultInjectingDisk::link_unnamed(int fd, const std::string& to) {
+  if (const int error = meet(Call::link, {to}); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return real_.link_unnamed(fd, to);
+}
+
 ssize_t FaultInjectingDisk::read(int fd, void* into, std::size_t size) {
   if (const int error = meet(Call::read, paths_of(fd)); error != 0) {
     errno = error;

@@ -14,10 +14,11 @@
 namespace disk_test {
 
 /// The calls of the disk interface a fault can be put on.
-enum class Call { open, read, write, close, rename, remove, make_directory, free_space };
+enum class Call { open, read, write, close, rename, remove, make_directory, free_space, link };
 
 /// The real filesystem with chosen calls made to fail: while it lives it is the disk interface
-/// in use, every call it does not fail goes through to the host, and it counts them all.
+/// in use, every call it does not fail goes through to the host, and it counts them all. It is a
+/// filesystem without unnamed files (as FAT is) unless they are allowed.
 class FaultInjectingDisk : public dos::DiskInterface {
  public:
   FaultInjectingDisk();
@@ -31,10 +32,17 @@ class FaultInjectingDisk : public dos::DiskInterface {
   /// The calls of kind `call` made so far on a path containing `path_part`, failed ones too.
   int count(Call call, std::string_view path_part = "") const;
 
+  /// Lets unnamed files be made, as on the host's own filesystems: an unnamed open counts as an
+  /// open in its directory (its writes and close on "<directory>/(unnamed)"), its linking as a
+  /// link on the name it takes.
+  void allow_unnamed_files() { unnamed_allowed_ = true; }
+
   /// How many of the faults asked for have been given.
   int faults_given() const { return given_; }
 
   int open(const std::string& host_path, int flags, mode_t mode) override;
+  int open_unnamed(const std::string& directory, mode_t mode) override;
+  int link_unnamed(int fd, const std::string& to) override;
   ssize_t read(int fd, void* into, std::size_t size) override;
   ssize_t write(int fd, const void* bytes, std::size_t size) override;
   int close(int fd) override;
@@ -63,6 +71,7 @@ class FaultInjectingDisk : public dos::DiskInterface {
   std::vector<std::pair<Call, std::vector<std::string>>> calls_;
   std::map<int, std::string> open_files_;
   int given_ = 0;
+  bool unnamed_allowed_ = false;
 };
 
 }  // namespace disk_test

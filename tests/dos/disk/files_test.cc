@@ -1,4 +1,5 @@
 #include "dos/disk/files.h"
+#include "dos/disk/fault_injecting_disk.h"
 #include "dos/disk/find.h"
 #include "dos/disk/output_file.h"
 #include "dos/disk/source_file.h"
@@ -15,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -283,34 +285,105 @@ TEST_F(FileServices, TargetReplacesAnOldFileWhenClosedAndKeepsBytesUnchanged) {
   EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), bytes + bytes);
 }
 
+/// The two ways a file is written until whole: with no name, on the host's own filesystems, or
+/// under an unfinished name where unnamed files cannot be made (the double refuses them).
+struct Route {
+  const char* what;
+  bool unnamed;
+};
+constexpr std::array<Route, 2> routes = {{{"with no name", true}, {"unfinished name", false}}};
+
 TEST_F(FileServices, DiscardedTargetLeavesTheOlderFileAndNothingElse) {
-  pty::write_file(dir_ / "DATA.BIN", "older");
-  ASSERT_TRUE(dos::target_open("F:\\DATA.BIN").ok());
-  EXPECT_EQ(dos::target_write(bytes_of("half a cop")), 10u);
-  EXPECT_EQ(pty::list_dir(dir_.path()),
-            (std::vector<std::string>{"DATA.BIN", std::string(dos::unfinished_file_name)}));
-  dos::target_discard();
-  EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{"DATA.BIN"});
-  EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), "older");
-  EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5),
-            dos::error::invalid_handle);  // nothing open any more
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.what);
+    std::optional<disk_test::FaultInjectingDisk> without_unnamed;
+    if (!route.unnamed)
+      without_unnamed.emplace();
+    pty::write_file(dir_ / "DATA.BIN", "older");
+    ASSERT_TRUE(dos::target_open("F:\\DATA.BIN").ok());
+    EXPECT_EQ(dos::target_write(bytes_of(std::string(300000, 'h'))), 300000u);
+    // Nothing of it is seen while it is written, or only its unfinished file.
+    std::vector<std::string> writing = {"DATA.BIN"};
+    if (!route.unnamed)
+      writing.emplace_back(dos::unfinished_file_name);
+    EXPECT_EQ(pty::list_dir(dir_.path()), writing);
+    dos::target_discard();
+    EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{"DATA.BIN"});
+    EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), "older");
+    EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5),
+              dos::error::invalid_handle);  // nothing open any more
+  }
 }
 
-TEST_F(FileServices, LeftoverUnfinishedFileGoesWithTheNextFileWrittenThere) {
-  for (const bool index : {false, true}) {
-    SCOPED_TRACE(index ? "the index" : "a copy");
-    pty::write_file(dir_ / std::string(dos::unfinished_file_name), "left by a killed run");
-    if (index) {
-      dos::OutputFile output;
-      ASSERT_TRUE(output.open("F:\\DSPAN.$$$").ok());
-      ASSERT_TRUE(output.write("line\r\n"));
-      ASSERT_TRUE(output.close().ok());
-    } else {
-      ASSERT_TRUE(dos::target_open("F:\\COPY.DAT").ok());
-      ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
-    }
+TEST_F(FileServices, UnnamedCopyThatCannotTakeItsNameLeavesNothingAndTheOlderFile) {
+  struct Case {
+    const char* what;
+    disk_test::Call call;
+    bool older;  ///< a file holds the name already: linked under the unfinished name, renamed
+  };
+  const Case cases[] = {{"the link of a new file", disk_test::Call::link, false},
+                        {"the link beside an older file", disk_test::Call::link, true},
+                        {"the renaming over an older file", disk_test::Call::rename, true},
+                        {"the close after the link", disk_test::Call::close, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     for (const std::string& name : pty::list_dir(dir_.path()))
-      EXPECT_FALSE(dos::is_unfinished_file_name(name)) << name;
+      ::unlink((dir_ / name).c_str());
+    if (c.older)
+      pty::write_file(dir_ / "DATA.BIN", "older");
+    disk_test::FaultInjectingDisk disk;
+    disk.allow_unnamed_files();
+    disk.fail(c.call, 1, EIO, c.call == disk_test::Call::close ? "(unnamed)" : "");
+    ASSERT_TRUE(dos::target_open("F:\\DATA.BIN").ok());
+    EXPECT_EQ(dos::target_write(bytes_of("new copy")), 8u);
+    EXPECT_FALSE(dos::target_close(1992, 8, 27, 9, 5).ok());
+    EXPECT_EQ(disk.faults_given(), 1);
+    EXPECT_EQ(pty::list_dir(dir_.path()),
+              c.older ? std::vector<std::string>{"DATA.BIN"} : std::vector<std::string>{});
+    if (c.older) {
+      EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), "older");
+    }
+  }
+}
+
+TEST_F(FileServices, FileOfAnUnfinishedNameIsNeverRemovedNorWrittenThrough) {
+  // A user's own file of that name, or a link of it to a file of theirs elsewhere.
+  pty::TempDir elsewhere;
+  pty::write_file(elsewhere / "theirs", "theirs");
+  for (const Route& route : routes) {
+    for (const bool link : {false, true}) {
+      for (const bool index : {false, true}) {
+        SCOPED_TRACE(std::string(route.what) + (link ? ", a link" : ", a file") +
+                     (index ? ", the index" : ", a copy"));
+        std::optional<disk_test::FaultInjectingDisk> without_unnamed;
+        if (!route.unnamed)
+          without_unnamed.emplace();
+        for (const std::string& name : pty::list_dir(dir_.path()))
+          ::unlink((dir_ / name).c_str());
+        const std::string held = dir_ / std::string(dos::unfinished_file_name);
+        if (link)
+          ASSERT_EQ(::symlink((elsewhere / "theirs").c_str(), held.c_str()), 0);
+        else
+          pty::write_file(held, "mine");
+        if (index) {
+          dos::OutputFile output;
+          ASSERT_TRUE(output.open("F:\\DSPAN.$$$").ok());
+          ASSERT_TRUE(output.write("line\r\n"));
+          ASSERT_TRUE(output.close().ok());
+        } else {
+          ASSERT_TRUE(dos::target_open("F:\\COPY.DAT").ok());
+          EXPECT_EQ(dos::target_write(bytes_of("copy")), 4u);
+          ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+        }
+        const std::string written = index ? "DSPAN.$$$" : "COPY.DAT";
+        EXPECT_EQ(pty::read_file(dir_ / written), index ? "line\r\n" : "copy");
+        EXPECT_EQ(pty::list_dir(dir_.path()),
+                  (std::vector<std::string>{index ? "DSPAN-PARTIAL.$$$" : "COPY.DAT",
+                                            index ? "DSPAN.$$$" : "DSPAN-PARTIAL.$$$"}));
+        EXPECT_EQ(pty::read_file(held), link ? "theirs" : "mine");
+        EXPECT_EQ(pty::read_file(elsewhere / "theirs"), "theirs");
+      }
+    }
   }
 }
 

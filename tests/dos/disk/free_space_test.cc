@@ -330,22 +330,17 @@ TEST_F(SimulatedMedium, AFullRootDirectoryTakesNoNewFile) {
   EXPECT_FALSE(dos::target_open("S:\\TWO.MOR").ok());
 }
 
-TEST_F(SimulatedMedium, ALeftoverHoldingTheLastRootEntriesMakesRoomForTheNextFile) {
+TEST_F(SimulatedMedium, AFileOfTheUnfinishedNameHoldingTheLastRootEntriesStaysAndIsCounted) {
   test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", "fd720");
   for (int i = 1; i <= 109; ++i)
     copy_onto_s("F" + std::to_string(i) + ".TXT", 1);
-  // A killed run's unfinished file, found on the disk put in: its long name takes the last
-  // three of the 112 entries.
+  // A file of the unfinished name, found on the disk put in: its long name takes the last
+  // three of the 112 entries. It may be anyone's, so it is never removed to make room.
   pty::write_file(dir_ / std::string(dos::unfinished_file_name), "half");
   dos::forget_measured_media();
-  ASSERT_TRUE(dos::target_open("S:\\ONE.MOR").ok());
-  ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
-  EXPECT_TRUE(pty::file_exists(dir_ / "ONE.MOR"));
-  EXPECT_FALSE(pty::file_exists(dir_ / std::string(dos::unfinished_file_name)));
-  // The leftover's three entries went, ONE.MOR took one: two are left.
-  copy_onto_s("TWO.MOR", 1);
-  copy_onto_s("THREE.MOR", 1);
-  EXPECT_EQ(dos::target_open("S:\\FOUR.MOR"), dos::error::no_directory_entry);
+  EXPECT_EQ(dos::target_open("S:\\ONE.MOR"), dos::error::no_directory_entry);
+  EXPECT_EQ(pty::read_file(dir_ / std::string(dos::unfinished_file_name)), "half");
+  EXPECT_FALSE(pty::file_exists(dir_ / "ONE.MOR"));
 }
 
 /// Drive T on a small tmpfs of its own, when this process may mount one.
