@@ -336,6 +336,8 @@ class Runner {
     };
     int waits = 0;
     int keys_not_taken = 0;
+    int same_wait = 0;
+    std::string last_wait;
     while (wait_for_key(session, traced, tend)) {
       ++waits;
       const Wait wait = Wait::of(session);
@@ -346,7 +348,14 @@ class Runner {
       }
       if (plan.change_at_wait == waits && change_source)
         result.changes.push_back(change_source("") + " at wait " + std::to_string(waits));
-      const std::string key = answer(wait, plan, waits, result);
+      std::string key = answer(wait, plan, waits, result);
+      // A user asked the same again and again gives up, as one does at a drive that refuses.
+      same_wait = wait.first_row + wait.second_row == last_wait ? same_wait + 1 : 0;
+      last_wait = wait.first_row + wait.second_row;
+      if (same_wait >= 6) {
+        key = "\x1b";
+        result.waits.push_back("the same wait again -> Escape");
+      }
       // A program that takes no key any more would hold the session for ever: it is killed,
       // as a user pulls the plug, and what it left is checked.
       if (!press(session, traced, key) && ++keys_not_taken >= 2) {
