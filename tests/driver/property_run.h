@@ -4,7 +4,9 @@
 // One run of the real program in a pseudo-terminal, driven by a user who answers every wait,
 // cut short where the plan says: Escape at a prompt, SIGKILL at a prompt, or SIGKILL at the
 // n-th call of one system call (strace's fault injection, so the kill falls at the same point
-// each time the seed is run).
+// each time the seed is run). The world may change under it: a source changed at a prompt, or
+// while the program stands stopped at its n-th read of a source, or a sync that fails. A run of
+// dspan-verify is driven the same way, an open failing under it or its files few.
 
 #include <signal.h>
 #include <sys/syscall.h>
@@ -13,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -22,21 +26,40 @@
 
 #include "driver/property_world.h"
 #include "pty/pty_session.h"
+#include "pty/temp_tree.h"
 
 namespace property {
 
-/// Where a run is cut short.
+/// Where a run is cut short, and how the world changes under it.
 struct RunPlan {
-  enum class Cut { none, escape_at_prompt, kill_at_prompt, kill_at_call };
-  char mode = 'N';
+  enum class Cut {
+    none,
+    escape_at_prompt,
+    kill_at_prompt,
+    kill_at_call,
+    stop_at_read,  ///< stopped at the n-th read of a source, the source changed, let go on
+    fail_call,     ///< the n-th call of a sync fails with EIO
+  };
+  enum class Limit { none, open_fails, few_files };
+  char mode = 'N';  ///< N, U, L, or V for dspan-verify
   Cut cut = Cut::none;
   int prompt = 0;                 ///< escape or kill at this wait (from 1)
   std::string call;               ///< kill at this system call...
   int call_number = 0;            ///< ...the n-th time it is made
   bool wrong_disk_first = false;  ///< mode U: a disk without the index is put in first
+  int change_at_wait = 0;         ///< a source is changed at this wait, before its key
+  int own_folder = 0;             ///< mode U: the set's directory on this disk is a source
+  Limit limit = Limit::none;      ///< dspan-verify: what it cannot do
+  std::string unreadable;         ///< its open of this file fails
+  int files_open = 0;             ///< at most this many files open
+
+  bool traced() const {
+    return cut == Cut::kill_at_call || cut == Cut::stop_at_read || cut == Cut::fail_call ||
+           limit == Limit::open_fails;
+  }
 
   std::string describe() const {
-    std::string text = std::string("mode ") + mode;
+    std::string text = mode == 'V' ? std::string("dspan-verify") : std::string("mode ") + mode;
     switch (cut) {
       case Cut::none:
         break;
@@ -49,22 +72,74 @@ struct RunPlan {
       case Cut::kill_at_call:
         text += ", SIGKILL at " + call + " #" + std::to_string(call_number);
         break;
+      case Cut::stop_at_read:
+        text += ", a source changed at read #" + std::to_string(call_number);
+        break;
+      case Cut::fail_call:
+        text += ", " + call + " #" + std::to_string(call_number) + " fails";
+        break;
     }
     if (wrong_disk_first)
       text += ", a wrong disk first";
-
+    if (change_at_wait != 0)
+      text += ", a source changed at wait " + std::to_string(change_at_wait);
+    if (own_folder != 0)
+      text += ", the set's directory on disk " + std::to_string(own_folder) + " a source";
+    if (limit == Limit::open_fails)
+      text += ", the open of " + unreadable + " fails";
+    if (limit == Limit::few_files)
+      text += ", at most " + std::to_string(files_open) + " files open";
     return text;
   }
 };
 
+/// Changes a source while the run goes on: the one of that host path when the program holds one
+/// open, else any. Returns what it did.
+using SourceChanger = std::function<std::string(const std::string& held_open)>;
+
 /// What a run did.
 struct RunResult {
   int status = -1;
-  bool completed = false;          ///< it wrote its closing message of a whole session
-  std::string screen;              ///< the screen as it ended
-  std::string output;              ///< every byte the program wrote
-  std::vector<std::string> waits;  ///< what each wait showed, and what the user did
+  bool completed = false;            ///< it wrote its closing message of a whole session
+  std::string screen;                ///< the screen as it ended
+  std::string output;                ///< every byte the program wrote
+  std::vector<std::string> waits;    ///< what each wait showed, and what the user did
+  std::vector<std::string> changes;  ///< the sources changed while it went on
+  std::string trace;                 ///< strace's log, when it was traced with one
 };
+
+/// strace's log of a run: where the program stopped, which call failed.
+struct TraceLog {
+  static constexpr std::string_view stopped = "--- stopped by SIGSTOP ---";
+  std::string path;
+
+  std::size_t stops() const {
+    const std::string log = pty::read_file(path);
+    std::size_t count = 0;
+    for (std::size_t at = log.find(stopped); at != std::string::npos;
+         at = log.find(stopped, at + 1))
+      ++count;
+    return count;
+  }
+  /// The traced program, the first field of every line; 0 before it is known.
+  pid_t pid() const {
+    const std::string log = pty::read_file(path);
+    return log.empty() ? 0 : static_cast<pid_t>(std::atol(log.c_str()));
+  }
+};
+
+/// The host path of a file under `root` that process `pid` holds open; empty when none.
+inline std::string open_file_under(pid_t pid, const std::string& root) {
+  std::error_code error;
+  const std::string canonical = std::filesystem::weakly_canonical(root, error).string() + "/";
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.rfind(canonical, 0) == 0)
+      return target.substr(canonical.size());
+  }
+  return "";
+}
 
 /// The program's process: the session's child, or the child of strace when it traces.
 inline pid_t program_pid(const pty::PtySession& session, bool traced) {
@@ -94,26 +169,36 @@ inline bool in_key_wait(const pty::PtySession& session, bool traced) {
   return number == SYS_ppoll && timeout == "0x0";
 }
 
-/// Waits for the next key wait; false when the program ended first.
-inline bool wait_for_key(pty::PtySession& session, bool traced) {
-  int seen = 0;
-  // Seen twice with a read of the terminal between: the screen then shows all it drew.
-  if (session.wait_until(
-          [&](const pty::PtySession& s) {
-            seen = in_key_wait(s, traced) ? seen + 1 : 0;
-            return seen >= 2;
-          },
-          pty::PtySession::Duration(3000)))
-    return true;
+/// Waits for the next key wait; false when the program ended first. `tend` is called while it
+/// waits; it returns true when it let a program stopped by its tracer go on.
+inline bool wait_for_key(
+    pty::PtySession& session, bool traced,
+    const std::function<bool()>& tend = [] { return false; }) {
+  for (;;) {
+    int seen = 0;
+    bool tended = false;
+    // Seen twice with a read of the terminal between: the screen then shows all it drew.
+    if (session.wait_until(
+            [&](const pty::PtySession& s) {
+              tended = tend() || tended;
+              seen = in_key_wait(s, traced) ? seen + 1 : 0;
+              return seen >= 2;
+            },
+            pty::PtySession::Duration(3000)))
+      return true;
+    // The time went by while the program stood stopped: it is waited for again.
+    if (!tended)
+      break;
+  }
   // A key wait of another shape than the one looked for: the terminal's own signs, slower.
   return session.running() && session.wait_for_key_wait(pty::PtySession::Duration(17000));
 }
 
-/// Types `key` and waits until the program has taken it.
-inline void press(pty::PtySession& session, bool traced, std::string_view key) {
+/// Types `key` and waits until the program has taken it; false when it did not.
+inline bool press(pty::PtySession& session, bool traced, std::string_view key) {
   const std::size_t before = session.output().size();
   session.send(key);
-  session.wait_until(
+  return session.wait_until(
       [&](const pty::PtySession& s) {
         return s.output().size() > before || !in_key_wait(s, traced);
       },
@@ -227,31 +312,33 @@ class Runner {
   /// Disks asked for beyond this are refused with Escape: a run that would go on for ever.
   static constexpr int most_disks = 14;
 
-  RunResult run(const RunPlan& plan, const std::string& disk_size) {
+  RunResult run(const RunPlan& plan, const std::string& disk_size,
+                const SourceChanger& change_source = nullptr) {
     user_.new_run();
-    const bool traced = plan.cut == RunPlan::Cut::kill_at_call;
-    pty::Options options;
-    std::vector<std::string> args = {std::string(1, plan.mode), disks_.destination()};
-    if (plan.mode != 'L')
-      args.push_back("C:\\*.*");
-    options.env = {{"DSPAN_DRIVE_A", disks_.drive().drive_root()},
-                   {"DSPAN_DRIVE_A_SIZE", disk_size},
-                   {"DSPAN_DRIVE_C", sources_}};
-    if (traced) {
-      options.binary = "/usr/bin/strace";
-      options.args = {
-          "-o", "/dev/null", "-e",
-          "inject=" + plan.call + ":signal=SIGKILL:when=" + std::to_string(plan.call_number),
-          pty::dspan_binary()};
-      // The leak check cannot run under a tracer.
-      options.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
-    }
-    options.args.insert(options.args.end(), args.begin(), args.end());
-
+    const bool traced = plan.traced();
+    pty::TempDir trace_dir;
+    TraceLog log{trace_dir / "trace.log"};
+    pty::write_file(log.path, "");
+    pty::Options options = options_for(plan, disk_size, log.path);
     pty::PtySession session(options);
     RunResult result;
+    std::size_t stops_seen = 0;
+    // A program stopped at its read of a source: the source changes, then the program goes on.
+    const auto tend = [&] {
+      if (plan.cut != RunPlan::Cut::stop_at_read || log.stops() <= stops_seen)
+        return false;
+      ++stops_seen;
+      const pid_t pid = log.pid();
+      if (change_source)
+        result.changes.push_back(change_source(open_file_under(pid, sources_)) + " during a copy");
+      ::kill(pid, SIGCONT);
+      return true;
+    };
     int waits = 0;
-    while (wait_for_key(session, traced)) {
+    int keys_not_taken = 0;
+    int same_wait = 0;
+    std::string last_wait;
+    while (wait_for_key(session, traced, tend)) {
       ++waits;
       const Wait wait = Wait::of(session);
       if (plan.prompt == waits && plan.cut == RunPlan::Cut::kill_at_prompt) {
@@ -259,18 +346,105 @@ class Runner {
         ::kill(program_pid(session, traced), SIGKILL);
         break;
       }
-      const std::string key = answer(wait, plan, waits, result);
-      press(session, traced, key);
+      if (plan.change_at_wait == waits && change_source)
+        result.changes.push_back(change_source("") + " at wait " + std::to_string(waits));
+      std::string key = answer(wait, plan, waits, result);
+      // A user asked the same again and again gives up, as one does at a drive that refuses.
+      same_wait = wait.first_row + wait.second_row == last_wait ? same_wait + 1 : 0;
+      last_wait = wait.first_row + wait.second_row;
+      if (same_wait >= 6) {
+        key = "\x1b";
+        result.waits.push_back("the same wait again -> Escape");
+      }
+      // A program that takes no key any more would hold the session for ever: it is killed,
+      // as a user pulls the plug, and what it left is checked.
+      if (!press(session, traced, key) && ++keys_not_taken >= 2) {
+        result.waits.push_back("keys not taken -> SIGKILL");
+        ::kill(program_pid(session, traced), SIGKILL);
+        break;
+      }
     }
     result.status = session.wait_exit(pty::PtySession::Duration(20000));
     result.screen = session.screen_text();
     result.output = session.output();
-    const std::string closing = plan.mode == 'L' ? "/DSPAN: $END" : "/DSPAN: $End";
+    result.trace = pty::read_file(log.path);
+    const std::string closing = plan.mode == 'L'   ? "/DSPAN: $END"
+                                : plan.mode == 'V' ? "/DSPAN-VERIFY: $End"
+                                                   : "/DSPAN: $End";
     result.completed = result.status == 0 && result.output.find(closing) != std::string::npos;
     return result;
   }
 
  private:
+  /// The program and its arguments as the plan says, under strace or prlimit where it says so.
+  pty::Options options_for(const RunPlan& plan, const std::string& disk_size,
+                           const std::string& log) const {
+    pty::Options options;
+    std::vector<std::string> args;
+    if (plan.mode != 'V')
+      args.push_back(std::string(1, plan.mode));
+    args.push_back(disks_.destination());
+    if (plan.own_folder != 0)
+      args.push_back(disks_.set_directory(plan.own_folder) + "/*.*");
+    if (plan.mode != 'L')
+      args.push_back("C:\\*.*");
+    options.env = {{"DSPAN_DRIVE_A", disks_.drive().drive_root()},
+                   {"DSPAN_DRIVE_A_SIZE", disk_size},
+                   {"DSPAN_DRIVE_C", sources_}};
+    const std::string program = plan.mode == 'V' ? pty::verify_binary() : pty::dspan_binary();
+    if (plan.traced()) {
+      options.binary = "/usr/bin/strace";
+      options.args = strace_args(plan, log);
+      options.args.push_back(program);
+      // The leak check cannot run under a tracer.
+      options.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+    } else if (plan.limit == RunPlan::Limit::few_files) {
+      options.binary = "/usr/bin/prlimit";
+      options.args = {"--nofile=" + std::to_string(plan.files_open), program};
+    } else {
+      options.binary = program;
+    }
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    return options;
+  }
+
+  std::vector<std::string> strace_args(const RunPlan& plan, const std::string& log) const {
+    const std::string when = ":when=" + std::to_string(plan.call_number);
+    switch (plan.cut) {
+      case RunPlan::Cut::kill_at_call:
+        return {"-o", "/dev/null", "-e", "inject=" + plan.call + ":signal=SIGKILL" + when};
+      case RunPlan::Cut::stop_at_read: {
+        std::vector<std::string> args = {"-f", "-o", log, "-e", "trace=read"};
+        for (const std::string& name : pty::list_dir(sources_)) {
+          args.push_back("-P");
+          args.push_back(sources_ + "/" + name);
+        }
+        args.push_back("-e");
+        args.push_back("inject=read:signal=SIGSTOP" + when);
+        return args;
+      }
+      case RunPlan::Cut::fail_call:
+        // The renames and links too: the log shows whether the index took its name after.
+        return {"-f",
+                "-o",
+                log,
+                "-e",
+                "trace=" + plan.call + ",rename,renameat,renameat2,link,linkat",
+                "-e",
+                "inject=" + plan.call + ":error=EIO" + when};
+      default:
+        return {"-f",
+                "-o",
+                log,
+                "-e",
+                "trace=openat",
+                "-P",
+                plan.unreadable,
+                "-e",
+                "inject=openat:error=EACCES"};
+    }
+  }
+
   std::string answer(const Wait& wait, const RunPlan& plan, int waits, RunResult& result) {
     const bool escape_now = plan.cut == RunPlan::Cut::escape_at_prompt && plan.prompt <= waits;
     std::string key = "\r";

@@ -4,14 +4,17 @@
 // What random sessions run on: the sources on drive C that a user keeps editing, the disks of
 // drive A with things beside the set that no run may touch, and the dice that choose it all.
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -55,9 +58,18 @@ inline bool listable(std::string_view name, std::size_t size) {
   return base <= 8 && extension <= 4;
 }
 
-/// The sources on drive C: names from a pool chosen to meet the rename rule's corners, edited
-/// between runs as a user edits files. Every content a source ever had is remembered, so a copy
-/// on a disk can be told from a torn one.
+/// `name` in capitals, for names compared as DOS compares them.
+inline std::string upper(std::string_view name) {
+  std::string text(name);
+  for (char& c : text)
+    c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  return text;
+}
+
+/// The sources on drive C: names from a pool chosen to meet the rename rule's corners and the
+/// case of names, edited between runs as a user edits files, and rewritten, grown or cut in place
+/// while a run waits at a prompt or copies. Every content each source ever had is remembered, so a
+/// copy on a disk can be told from a torn one or from one of another file.
 class Sources {
  public:
   struct File {
@@ -68,7 +80,79 @@ class Sources {
   explicit Sources(const std::string& root) : root_(root) {}
 
   const std::map<std::string, File>& files() const { return files_; }
-  bool was_a_version(const std::string& content) const { return versions_.contains(content); }
+  const std::string& root() const { return root_; }
+  /// Whether the source `name` once held `content`.
+  bool was_a_version_of(const std::string& name, const std::string& content) const {
+    const auto found = versions_.find(name);
+    return found != versions_.end() && found->second.contains(content);
+  }
+  /// Every name a source ever had.
+  std::vector<std::string> names_ever() const {
+    std::vector<std::string> names;
+    for (const auto& [name, contents] : versions_)
+      names.push_back(name);
+    return names;
+  }
+  /// A minute later than any source's.
+  int later_minute() { return ++now_; }
+  /// Takes `content` for a version of `name`: a file the user wrote into the set, which a run may
+  /// copy as a source.
+  void remember(const std::string& name, const std::string& content) {
+    versions_[name].insert(content);
+  }
+  /// The sources changed while the run now ending went on: their copies may hold an older
+  /// version than the source holds now.
+  const std::set<std::string>& changed_in_run() const { return changed_in_run_; }
+  void start_run() { changed_in_run_.clear(); }
+
+  /// Changes source `name` in place, as an editor that keeps the file does: the same size with
+  /// new bytes, bytes added at its end, or its end cut off; its time a minute later. The program
+  /// may hold the file open. Returns what was done.
+  std::string change(Dice& dice, const std::string& name) {
+    const auto found = files_.find(name);
+    if (found == files_.end())
+      return "";
+    std::string content = found->second.content;
+    const int kind = content.size() < 2 ? dice.between(0, 1) : dice.between(0, 2);
+    std::string did;
+    const std::string path = root_ + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+      return "";
+    if (kind == 0) {
+      content = content_of(dice, content.size());
+      did = "rewrote ";
+    } else if (kind == 1) {
+      content += content_of(dice, static_cast<std::size_t>(dice.between(1, 3000)));
+      did = "grew ";
+    } else {
+      content.resize(
+          static_cast<std::size_t>(dice.between(1, static_cast<int>(content.size()) - 1)));
+      did = "cut ";
+    }
+    const bool written =
+        ::pwrite(fd, content.data(), content.size(), 0) == static_cast<ssize_t>(content.size()) &&
+        ::ftruncate(fd, static_cast<off_t>(content.size())) == 0;
+    ::close(fd);
+    if (!written)
+      return "";
+    ++now_;
+    pty::set_mtime(path, minute_time(now_, dice.between(0, 59)));
+    versions_[name].insert(content);
+    files_[name] = {content, now_};
+    changed_in_run_.insert(name);
+    return did + name + " to " + std::to_string(content.size()) + " bytes";
+  }
+
+  /// Changes a source chosen at random; empty when there is none.
+  std::string change_any(Dice& dice) {
+    if (files_.empty())
+      return "";
+    std::vector<std::string> names;
+    for (const auto& [name, file] : files_)
+      names.push_back(name);
+    return change(dice, dice.pick(names));
+  }
 
   /// A few random edits: new files, newer ones, ones of the same minute with another size or
   /// the same size, ones dated back, deletions.
@@ -83,9 +167,9 @@ class Sources {
  private:
   static const std::vector<std::string>& pool() {
     static const std::vector<std::string> names = {
-        "A.TXT",    "-A.TXT",   "--A.TXT",      "NOTE.TXT",     "-NOTE.TXT",
-        "BIG.DAT",  "DATA.BIN", "VER1.234.TXT", "-VER1.23.TXT", "AB CDEFG",
-        "-AB CDEF", "README",   "-README",      "lower.txt",    "TOOLONGNAME.TXT"};
+        "A.TXT",    "-A.TXT",       "--A.TXT",         "NOTE.TXT", "-NOTE.TXT", "BIG.DAT",
+        "DATA.BIN", "VER1.234.TXT", "-VER1.23.TXT",    "AB CDEFG", "-AB CDEF",  "README",
+        "-README",  "lower.txt",    "TOOLONGNAME.TXT", "note.txt", "a.TXT",     "Data.Bin"};
     return names;
   }
 
@@ -100,7 +184,7 @@ class Sources {
     const std::string path = root_ + "/" + name;
     pty::write_file(path, content);
     pty::set_mtime(path, minute_time(minute, second));
-    versions_.insert(content);
+    versions_[name].insert(content);
     files_[name] = {std::move(content), minute};
   }
 
@@ -136,12 +220,26 @@ class Sources {
 
   std::string root_;
   std::map<std::string, File> files_;
-  std::unordered_set<std::string> versions_;
+  std::map<std::string, std::unordered_set<std::string>> versions_;
+  std::set<std::string> changed_in_run_;
   int now_ = 60;
 };
 
 /// What must not change: every entry with its kind, mode, time and content.
 using Snapshot = std::map<std::string, std::string>;
+
+/// An entry as a snapshot keeps it: its kind and mode, and for a regular file its time to the
+/// nanosecond and its content. Empty when there is no entry.
+inline std::string entry_state(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0)
+    return "";
+  std::string state = std::to_string(info.st_mode);
+  if (S_ISREG(info.st_mode))
+    state += " " + std::to_string(info.st_mtim.tv_sec) + "." +
+             std::to_string(info.st_mtim.tv_nsec) + " " + pty::read_file(path);
+  return state;
+}
 
 /// Adds everything below `directory` to `snapshot` under `prefix`, leaving out the regular
 /// files directly in `skip_files_in` (the destination directory, where the set lives).
@@ -156,16 +254,9 @@ inline void take_snapshot(const std::string& directory, const std::string& prefi
     const std::string key = prefix + "/" + entry.path().filename().string();
     if (S_ISREG(info.st_mode) && directory == skip_files_in)
       continue;
-    std::string state = std::to_string(info.st_mode);
-    if (S_ISDIR(info.st_mode)) {
-      snapshot[key] = state;
+    snapshot[key] = entry_state(path);
+    if (S_ISDIR(info.st_mode))
       take_snapshot(path, key, skip_files_in, snapshot);
-    } else if (S_ISREG(info.st_mode)) {
-      snapshot[key] = state + " " + std::to_string(info.st_mtim.tv_sec) + "." +
-                      std::to_string(info.st_mtim.tv_nsec) + " " + pty::read_file(path);
-    } else {
-      snapshot[key] = state;
-    }
   }
 }
 
@@ -183,6 +274,10 @@ class Disks {
     return set_.disk(disk) + (in_directory_ ? "/SAVE" : "");
   }
   const pty::DiskSet& drive() const { return set_; }
+  /// The host path through the drive under which the program opens `name` of the set.
+  std::string through_drive(const std::string& name) const {
+    return set_.drive_root() + (in_directory_ ? "/SAVE/" : "/") + name;
+  }
 
   /// Puts disk `disk` in the drive, formatting it first when it is new.
   void insert(int disk) {
@@ -226,10 +321,57 @@ class Disks {
     }
   }
 
-  /// Everything on the disks outside the set directories.
-  void snapshot(Snapshot& into) const {
+  /// Everything on the disks outside the set directories; with `whole`, inside them too.
+  void snapshot(Snapshot& into, bool whole = false) const {
     for (int disk = 1; disk <= prepared_; ++disk)
-      take_snapshot(set_.disk(disk), "disk" + std::to_string(disk), set_directory(disk), into);
+      take_snapshot(set_.disk(disk), "disk" + std::to_string(disk),
+                    whole ? "" : set_directory(disk), into);
+  }
+
+  /// The files a run given the set's directory on `disk` as a source would gather from it: the
+  /// regular files the index could list, each with its state.
+  Snapshot gathered_from(int disk) const {
+    Snapshot files;
+    for (const std::string& name : pty::list_dir(set_directory(disk))) {
+      const std::string path = set_directory(disk) + "/" + name;
+      struct stat info {};
+      if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+          listable(name, static_cast<std::size_t>(info.st_size)) &&
+          name.find("$$$") == std::string::npos)
+        files[name] = entry_state(path);
+    }
+    return files;
+  }
+
+  /// The user copies a file of the set from one disk's set directory to another's, under the same
+  /// name and with the same time, so that the set's disks hold that name twice. Returns what was
+  /// done, empty when no disk could take one.
+  std::string plant_twice(Dice& dice) {
+    const int last = last_disk();
+    if (last < 2)
+      return "";
+    const int from = dice.between(1, last);
+    std::vector<std::string> names;
+    for (const auto& [name, state] : gathered_from(from))
+      names.push_back(name);
+    if (names.empty())
+      return "";
+    const std::string name = dice.pick(names);
+    int to = dice.between(1, last - 1);
+    to += to >= from ? 1 : 0;
+    for (const std::string& there : pty::list_dir(set_directory(to))) {
+      if (upper(there) == upper(name))
+        return "";
+    }
+    const std::string source = set_directory(from) + "/" + name;
+    const std::string target = set_directory(to) + "/" + name;
+    std::filesystem::copy_file(source, target);
+    struct stat info {};
+    ::lstat(source.c_str(), &info);
+    const timespec times[2] = {info.st_atim, info.st_mtim};
+    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
+    return "copied " + name + " from disk " + std::to_string(from) + " to disk " +
+           std::to_string(to);
   }
 
  private:
