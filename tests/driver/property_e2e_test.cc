@@ -384,8 +384,16 @@ class Session {
     property::take_snapshot(sources_dir_.path(), "sources", "", after);
     property::take_snapshot(working_, "working directory", "", after);
     property::check_untouched(before, after, findings);
-    if (result.output.find("runtime error:") != std::string::npos)
-      findings.add("the sanitizer saw undefined behaviour under dspan-verify");
+    if (const std::size_t at = result.output.find("runtime error:"); at != std::string::npos) {
+      const std::string report = result.output.substr(at, result.output.find('\n', at) - at);
+      // The sanitizer checks an object's type through a pipe; with no descriptor left for it,
+      // it takes a sound object for a wrong one. That is its own failure, not the program's.
+      const bool sanitizer_starved =
+          plan.limit == RunPlan::Limit::few_files &&
+          report.find("does not point to an object of type") != std::string::npos;
+      if (!sanitizer_starved)
+        findings.add("the sanitizer saw undefined behaviour under dspan-verify: " + report);
+    }
     if (result.status != 0 && result.status != 1)
       findings.add("dspan-verify ended with status " + std::to_string(result.status));
     if (result.status == 0 && !untrue.empty())
