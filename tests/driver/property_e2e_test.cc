@@ -329,8 +329,11 @@ class Session {
                            property::Findings& findings) {
     if (result.output.find("runtime error:") != std::string::npos)
       findings.add("the sanitizer saw undefined behaviour: " + last_lines(result.output));
-    // After a failed sync the run ends with an error report.
-    if (result.status == 1 && !sync_failed && !expected_report(result.output))
+    // After a failed sync the run ends with an error report that says so.
+    const bool sync_report =
+        sync_failed && (result.output.find("cannot be put on its medium") != std::string::npos ||
+                        result.output.find("cannot close the index") != std::string::npos);
+    if (result.status == 1 && !sync_report && !expected_report(result.output))
       findings.add("the run stopped with an error report: " + last_lines(result.output));
     else if (result.status != 0 && result.status != 128 + 9 && result.status != 1)
       findings.add("the run ended with status " + std::to_string(result.status));
