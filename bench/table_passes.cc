@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "console/window.h"
+#include "disks/checked_requests.h"
 #include "dos/disk/written_media.h"
 #include "dos/memory.h"
 #include "dos/program_end.h"
 #include "dos/screen/terminal.h"
 #include "driver/disk_order.h"
 #include "fill/assign.h"
-#include "fill/checked_requests.h"
 #include "fill/copy.h"
 #include "fill/disk_numbering.h"
 #include "fill/table_order.h"

@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "console/window.h"
+#include "disks/checked_requests.h"
 #include "dos/disk/find.h"
 #include "dos/program_end.h"
 #include "driver/disk_order.h"
 #include "driver/session_messages.h"
 #include "fill/assign.h"
-#include "fill/checked_requests.h"
 #include "fill/destination_directory.h"
 #include "fill/disk_numbering.h"
 #include "table/file_table.h"
 #include "table/gather.h"
 #include "table/index_disk.h"
 #include "table/index_file.h"
+#include "table/listed_disks.h"
 #include "table/update.h"
 
 namespace {
@@ -35,7 +36,7 @@ OldIndex open_old_set(SessionState& state, DiskRequests& requests) {
   const std::string path = index_path(state.destination);
   const std::size_t lines = wait_for_index_disk(state.window, path) / index_line_bytes;
   OldIndex old_set = read_old_index(path, lines);
-  requests.old_set_read(old_set.entries, old_set.last_disk);
+  requests.old_set_read(listed_disks(old_set.entries), old_set.last_disk);
   return old_set;
 }
 

@@ -12,6 +12,7 @@
 #include "console/composed_message.h"
 #include "console/prompt.h"
 #include "console/text_fields.h"
+#include "disks/disk_prompts.h"
 #include "dos/disk/free_space.h"
 #include "dos/disk/paths.h"
 #include "dos/memory.h"
@@ -267,15 +268,6 @@ struct Filling {
 };
 
 }  // namespace
-
-char prompt_drive_letter(int drive) {
-  // The drive number is the destination's first character with the case bit cleared, less 64; a
-  // digit or sign below the letters gets its bit back, so the prompt names the drive as typed.
-  int character = drive + 64;
-  if (character >= 0 && character < 0x20)
-    character += 0x20;
-  return static_cast<char>(character);
-}
 
 std::uint32_t measure_free_space(int drive, int current_disk, Window& window) {
   if (current_disk == 0)

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/window.h"
+#include "disks/disk_requests.h"
 #include "fill/copy.h"
 #include "fill/disk_numbering.h"
 #include "fill/filling_disks.h"
-#include "table/disk_requests.h"
 #include "table/file_table.h"
 
 /// What this session copied.
@@ -22,9 +22,6 @@ struct MoveCounters {
 /// The space free on the destination drive now, as the logic computes it from the three counts;
 /// a drive that is not there is reported to the user and asked for again, or the run ends.
 std::uint32_t measure_free_space(int drive, int current_disk, Window& window);
-
-/// The letter the prompts name drive `drive` (1 for A) by.
-char prompt_drive_letter(int drive);
 
 /// Drops duplicates, orders by size, sizes the copy buffer and fills disk after disk, copying
 /// each file with `copy_file`; every disk is asked for, and every copy told, through `requests`.

@@ -8,6 +8,8 @@
 
 #include "console/prompt.h"
 #include "console/text_fields.h"
+#include "disks/right_disk.h"
+#include "disks/set_disks.h"
 #include "dos/disk/find.h"
 #include "dos/disk/medium_identity.h"
 #include "dos/disk/output_file.h"
@@ -17,8 +19,6 @@
 #include "table/file_table.h"
 #include "table/index_file.h"
 #include "table/left_out.h"
-#include "table/right_disk.h"
-#include "table/set_disks.h"
 
 namespace {
 

@@ -8,13 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "disks/index_on_disk.h"
 #include "table/file_table.h"
 
-inline constexpr std::string_view index_file_name = "DSPAN.$$$";
 inline constexpr std::size_t index_line_length = 43;
 inline constexpr std::size_t index_line_bytes = 45;  ///< with CR LF
-/// The highest disk number the index's 3-column disk field can hold.
-inline constexpr int max_set_disk = 999;
 
 /// destination, '\', "DSPAN.$$$".
 std::string index_path(std::string_view destination);

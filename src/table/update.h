@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/window.h"
-#include "table/disk_requests.h"
+#include "disks/disk_requests.h"
 #include "table/file_table.h"
 #include "table/rename_rule.h"
 

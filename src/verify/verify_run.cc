@@ -11,7 +11,6 @@
 
 #include "companion/listed_check.h"
 #include "companion/reports.h"
-#include "companion/set_disks.h"
 #include "companion/set_index.h"
 #include "console/text_fields.h"
 #include "dos/disk/find.h"
@@ -19,6 +18,7 @@
 #include "dos/program_end.h"
 #include "table/file_table.h"
 #include "table/gather.h"
+#include "table/listed_disks.h"
 #include "table/message_text.h"
 #include "verify/source_compare.h"
 
@@ -182,7 +182,8 @@ void run_verify(const Companion& program, Window& window, std::string_view set,
   const SetIndex index = read_set_index(program, window, set);
   const SourcesByDisk sources = gather_sources(specifications, set, index, window, reports);
   const FilesByDisk listed = files_by_disk(index.files);
-  SetDiskRequests requests(set, window, index.files, index.last_disk);
+  CheckedDiskRequests requests(companion_disk_check(set), window);
+  requests.old_set_read(listed_disks(index.files), index.last_disk);
   const auto source_bytes = std::make_unique<std::byte[]>(compare_piece);
   const auto copy_bytes = std::make_unique<std::byte[]>(compare_piece);
   const CompareBuffers buffers{{source_bytes.get(), compare_piece},

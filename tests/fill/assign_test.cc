@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/text_fields.h"
+#include "disks/checked_requests.h"
 #include "dos/disk/media.h"
 #include "fill/assign.h"
-#include "fill/checked_requests.h"
 #include "fill/disk_numbering.h"
 #include "fill/fill_fixture.h"
 #include "pty/test_support.h"

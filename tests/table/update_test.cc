@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "disks/trusting_requests.h"
 #include "dos/program_end.h"
 #include "dos/screen/text_screen.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 #include "table/record_builder.h"
-#include "table/trusting_requests.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ class UpdateOldSetTest : public ::testing::Test {
     test_support::TypedKeys input(keys);
     std::vector<int> freed;
     try {
-      table_test::TrustingRequests requests(window_);
+      disks_test::TrustingRequests requests(window_);
       freed = update_old_set(old_entries, destination, resume_disk, scratch_, window_, requests);
     } catch (...) {
       keys_left_ = input.left();
