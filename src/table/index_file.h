@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "disks/index_on_disk.h"
+#include "dos/disk/dates.h"
 #include "table/file_table.h"
 
 inline constexpr std::size_t index_line_length = 43;
@@ -39,6 +40,9 @@ struct IndexLine {
   std::int32_t size = 0;
   int disk = 0;
 };
+
+/// The line's date and minute.
+dos::Minute minute_of(const IndexLine& line);
 
 /// Reads the columns of a 43-character line; separators are not looked at. Nothing when the
 /// line is damaged: a number column that is not an optional minus and digits with blanks only

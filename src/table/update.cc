@@ -1,7 +1,6 @@
 #include "table/update.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -18,23 +17,14 @@
 
 namespace {
 
-/// year, month, day, hour, minute: the order in which the fields decide which is newer.
-std::array<int, 5> moment(const FileRecord& record) {
-  return {record.year, record.month, record.day, record.hour, record.minute};
-}
-
 bool is_newer(const FileRecord& record, const FileRecord& entry) {
   // Within one minute the size is all that tells a changed file from its copy.
-  return moment(record) > moment(entry) ||
-         (moment(record) == moment(entry) && record.size != entry.size);
+  return minute_of(record) > minute_of(entry) ||
+         (minute_of(record) == minute_of(entry) && record.size != entry.size);
 }
 
 void take_moment_and_size(FileRecord& to, const FileRecord& from) {
-  to.month = from.month;
-  to.day = from.day;
-  to.year = from.year;
-  to.hour = from.hour;
-  to.minute = from.minute;
+  set_minute(to, minute_of(from));
   to.size = from.size;
 }
 

@@ -1,6 +1,5 @@
 #include "verify/verify_run.h"
 
-#include <array>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -35,15 +34,6 @@ struct SourceOfCopy {
 
 using SourcesByDisk = std::map<int, std::vector<SourceOfCopy>>;
 
-/// year, month, day, hour, minute: the order in which the fields decide which is newer.
-std::array<int, 5> moment_of(const FileRecord& record) {
-  return {record.year, record.month, record.day, record.hour, record.minute};
-}
-
-std::array<int, 5> moment_of(const IndexLine& line) {
-  return {line.year, line.month, line.day, line.hour, line.minute};
-}
-
 std::string bare_name_of(std::string_view path) {
   const dos::PathParts parts = dos::split_path(path);
   return parts.base + parts.extension;
@@ -72,7 +62,7 @@ SourcesByDisk gather_sources(std::span<const std::string> specifications, std::s
     const auto copy = listed.find(bare_name_of(path));
     if (copy == listed.end()) {
       reports.report(path, "not in the set");
-    } else if (moment_of(record) > moment_of(*copy->second)) {
+    } else if (minute_of(record) > minute_of(*copy->second)) {
       reports.report(path, "newer than its copy on disk " + std::to_string(copy->second->disk));
     } else {
       sources[copy->second->disk].push_back({path, copy->second});
