@@ -7,19 +7,20 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "console/window.h"
+#include "disks/checked_requests.h"
 #include "dos/disk/written_media.h"
 #include "dos/memory.h"
 #include "dos/program_end.h"
 #include "dos/screen/terminal.h"
 #include "driver/disk_order.h"
 #include "fill/assign.h"
-#include "fill/checked_requests.h"
 #include "fill/copy.h"
 #include "fill/disk_numbering.h"
 #include "fill/table_order.h"
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: DSPAN_DRIVE_A=DEST table_passes 'SRC/*.*'\n");
     return 2;
   }
-  Window window;
+  RunContext run;
+  Window& window = run.window;
   try {
     dos::terminal_start();
     window_open(window, "table passes");
@@ -78,10 +80,11 @@ int main(int argc, char** argv) {
 
     DiskNumbering numbering;
     MoveCounters moved;
-    CheckedDiskRequests requests("A:", 1, window);
-    const double filling = timed([&] {
-      assign_and_copy(table, "A:", 1, numbering, moved, window, requests, timed_copy_one_file);
-    });
+    run.destination = "A:";
+    run.drive = 1;
+    run.disk_requests = std::make_unique<CheckedDiskRequests>("A:", 1, run.window);
+    const double filling =
+        timed([&] { assign_and_copy(table, run, numbering, moved, timed_copy_one_file); });
     const double disk_sort = timed([&] { sort_by_disk(table); });
     const double decisions = filling - copying_seconds;
 

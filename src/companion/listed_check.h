@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "dos/disk/dates.h"
 #include "dos/disk/find.h"
 #include "table/index_file.h"
 
@@ -12,7 +13,7 @@
 std::string listed_difference(const IndexLine& listed, const dos::FindRecord& found);
 
 /// A date and minute as "1992-08-27 09:05".
-std::string minute_text(int year, int month, int day, int hour, int minute);
+std::string minute_text(const dos::Minute& minute);
 
 /// Whether `name` in the set's directory is no file of the set but the set's own: its index, or
 /// a copy dspan left unfinished.

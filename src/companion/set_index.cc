@@ -8,6 +8,20 @@
 #include "dos/program_end.h"
 #include "table/index_disk.h"
 
+FilesByDisk files_by_disk(const std::vector<IndexLine>& files) {
+  FilesByDisk disks;
+  for (const IndexLine& file : files)
+    disks[file.disk].push_back(&file);
+  return disks;
+}
+
+DiskCheck companion_disk_check(std::string_view set) {
+  const char letter = set.empty() ? 'A' : set.front();
+  // Drive 1 is A, whatever the case of the letter.
+  const int drive = (static_cast<unsigned char>(letter) & ~0x20) - 64;
+  return {std::string(set), drive, letter, true, false, true};
+}
+
 std::string last_disk_request(std::string_view opening) {
   return padded(opening, window_line_width) +
          padded(" Please insert last disk of the set.", window_line_width) +

@@ -1,11 +1,14 @@
 #ifndef DSPAN_COMPANION_SET_INDEX_H_
 #define DSPAN_COMPANION_SET_INDEX_H_
 
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "companion/companion.h"
 #include "console/window.h"
+#include "disks/checked_requests.h"
 #include "table/index_file.h"
 
 /// The set as its index lists it.
@@ -13,6 +16,16 @@ struct SetIndex {
   std::vector<IndexLine> files;  ///< in the order of the index lines
   int last_disk = 0;             ///< the highest disk a line names
 };
+
+/// The index's files disk by disk, each disk's in the order of the lines.
+using FilesByDisk = std::map<int, std::vector<const IndexLine*>>;
+
+/// `files` grouped by the disk the index puts them on.
+FilesByDisk files_by_disk(const std::vector<IndexLine>& files);
+
+/// How a companion judges each disk put in, as dspan judges its own but by the names the index
+/// lists there alone, and keeping the root of every disk seen; `set` as typed.
+DiskCheck companion_disk_check(std::string_view set);
 
 /// The four-line request for the last disk of the set, opened by `opening`.
 std::string last_disk_request(std::string_view opening);

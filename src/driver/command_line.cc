@@ -126,27 +126,27 @@ void run_command_line(SessionState& state) {
   }
   if (arguments.size() >= 2) {
     state.new_set = !(mode_letter == 'U' || mode_letter == 'u');
-    state.destination = arguments[1];
-    if (char_at(state.destination, 1) != ':') {
+    state.run.destination = arguments[1];
+    state.run.drive = drive_number(state.run.destination);
+    if (char_at(state.run.destination, 1) != ':') {
       dos::end_with_closing_message("/DSPAN: Destination MUST contain drive info");
     }
     const bool log_mode = mode_letter == 'L' || mode_letter == 'l';
     if (log_mode || arguments.size() >= 3) {
-      dos::check_drive_named(char_at(state.destination, 0));
-      claim_destination_drive(state.destination);
+      dos::check_drive_named(char_at(state.run.destination, 0));
+      claim_destination_drive(state.run.destination);
       // Found only when the first copy is made, the tree of its directories would be left.
-      if (!dos::host_can_name_files_in(state.destination))
+      if (!dos::host_can_name_files_in(state.run.destination))
         dos::end_with_error_report("dspan: the destination is longer than the host can name (" +
-                                   std::to_string(state.destination.size()) + " characters)");
+                                   std::to_string(state.run.destination.size()) + " characters)");
     }
-    window_open(state.window, window_title);
+    window_open(state.run.window, window_title);
     if (log_mode) {
-      run_log_mode(state.destination, drive_number(state.destination), state.window);
+      run_log_mode(state.run);
     }
   }
   if (arguments.size() < 3) {
     dos::end_with_closing_message("/DSPAN: Not enough arguments");
   }
-  state.drive = drive_number(state.destination);
   run_session(state);
 }

@@ -12,6 +12,7 @@
 #include "console/composed_message.h"
 #include "console/prompt.h"
 #include "console/text_fields.h"
+#include "disks/disk_prompts.h"
 #include "dos/disk/free_space.h"
 #include "dos/disk/paths.h"
 #include "dos/memory.h"
@@ -129,40 +130,31 @@ class OpenRecords {
   std::vector<std::size_t> next_;
 };
 
-/// The disks of the drive, asked for through `requests`, each copy told there.
+/// The disks of the run's drive, asked for through its disk requests, each copy told there.
 struct DriveDisks : FillingDisks {
-  DriveDisks(const std::string& destination_, int drive_, Window& window_, DiskRequests& requests_,
-             CopyBuffer& buffer_, FileCopier copy_file_)
-      : destination(destination_),
-        drive(drive_),
-        window(window_),
-        requests(requests_),
-        buffer(buffer_),
-        copy_file(copy_file_) {}
+  DriveDisks(RunContext& run_, CopyBuffer& buffer_, FileCopier copy_file_)
+      : run(run_), buffer(buffer_), copy_file(copy_file_) {}
 
-  std::uint32_t free_space(int disk) override { return measure_free_space(drive, disk, window); }
+  std::uint32_t free_space(int disk) override { return measure_free_space(run, disk); }
 
-  void insert(int disk) override { requests.ask_for(disk); }
+  void insert(int disk) override { run.disks().ask_for(disk); }
 
   void prepare(int disk) override {
-    make_destination_directory(destination, window, [this, disk] { requests.judge_again(disk); });
-    remove_earlier_index(destination, window);
+    make_destination_directory(run, disk);
+    remove_earlier_index(run);
   }
 
   CopyOutcome copy(FileRecord& record, int disk) override {
     const std::span<std::byte> bytes(buffer.bytes.get(), buffer.size);
-    const CopyOutcome outcome = copy_file(record, destination, bytes, window);
+    const CopyOutcome outcome = copy_file(record, run.destination, bytes, run.window);
     if (outcome == CopyOutcome::copied) {
       const dos::PathParts parts = dos::split_path(significant_name(record));
-      requests.copied(disk, parts.base + parts.extension, record.size);
+      run.disks().copied(disk, parts.base + parts.extension, record.size);
     }
     return outcome;
   }
 
-  const std::string& destination;
-  int drive;
-  Window& window;
-  DiskRequests& requests;
+  RunContext& run;
   CopyBuffer& buffer;
   FileCopier copy_file;
 };
@@ -268,40 +260,30 @@ struct Filling {
 
 }  // namespace
 
-char prompt_drive_letter(int drive) {
-  // The drive number is the destination's first character with the case bit cleared, less 64; a
-  // digit or sign below the letters gets its bit back, so the prompt names the drive as typed.
-  int character = drive + 64;
-  if (character >= 0 && character < 0x20)
-    character += 0x20;
-  return static_cast<char>(character);
-}
-
-std::uint32_t measure_free_space(int drive, int current_disk, Window& window) {
+std::uint32_t measure_free_space(RunContext& run, int current_disk) {
   if (current_disk == 0)
     return 0;
   for (;;) {
-    const dos::FreeSpace space = dos::disk_free_space(drive);
+    const dos::FreeSpace space = dos::disk_free_space(run.drive);
     if (space.sectors_per_cluster != missing_drive) {
       return static_cast<std::uint32_t>(space.available_clusters) *
              static_cast<std::uint32_t>(space.sectors_per_cluster) *
              static_cast<std::uint32_t>(space.bytes_per_sector);
     }
     // Without a disk there is nothing to measure or copy; the user inserts one or stops.
-    if (window_prompt(window, not_ready_text(drive)) == escape_key)
+    if (window_prompt(run.window, not_ready_text(run.drive)) == escape_key)
       dos::end_by_user();
   }
 }
 
-int assign_and_copy(FileTable& table, const std::string& destination, int drive,
-                    DiskNumbering& numbering, MoveCounters& moved, Window& window,
-                    DiskRequests& requests, FileCopier copy_file) {
+int assign_and_copy(FileTable& table, RunContext& run, DiskNumbering& numbering,
+                    MoveCounters& moved, FileCopier copy_file) {
   drop_duplicates(table);
   sort_by_size(table);
   CopyBuffer buffer = allocate_copy_buffer();
-  show_opening_messages(table, window);
-  DriveDisks disks(destination, drive, window, requests, buffer, copy_file);
-  return fill_disks(table, numbering, moved, window, disks);
+  show_opening_messages(table, run.window);
+  DriveDisks disks(run, buffer, copy_file);
+  return fill_disks(table, numbering, moved, run.window, disks);
 }
 
 int fill_disks(FileTable& table, DiskNumbering& numbering, MoveCounters& moved, Window& window,

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/window.h"
+#include "disks/run_context.h"
 #include "fill/copy.h"
 #include "fill/disk_numbering.h"
 #include "fill/filling_disks.h"
-#include "table/disk_requests.h"
 #include "table/file_table.h"
 
 /// What this session copied.
@@ -19,19 +19,15 @@ struct MoveCounters {
   std::int64_t bytes = 0;
 };
 
-/// The space free on the destination drive now, as the logic computes it from the three counts;
-/// a drive that is not there is reported to the user and asked for again, or the run ends.
-std::uint32_t measure_free_space(int drive, int current_disk, Window& window);
-
-/// The letter the prompts name drive `drive` (1 for A) by.
-char prompt_drive_letter(int drive);
+/// The space free on the run's drive now, as the logic computes it from the three counts; a
+/// drive that is not there is reported to the user and asked for again, or the run ends.
+std::uint32_t measure_free_space(RunContext& run, int current_disk);
 
 /// Drops duplicates, orders by size, sizes the copy buffer and fills disk after disk, copying
-/// each file with `copy_file`; every disk is asked for, and every copy told, through `requests`.
-/// Returns the current disk (0 when no disk was asked for).
-int assign_and_copy(FileTable& table, const std::string& destination, int drive,
-                    DiskNumbering& numbering, MoveCounters& moved, Window& window,
-                    DiskRequests& requests, FileCopier copy_file = copy_one_file);
+/// each file with `copy_file`; every disk is asked for, and every copy told, through the run's
+/// disks. Returns the current disk (0 when no disk was asked for).
+int assign_and_copy(FileTable& table, RunContext& run, DiskNumbering& numbering,
+                    MoveCounters& moved, FileCopier copy_file = copy_one_file);
 
 /// The filling loop alone, over a table already without duplicates and ordered by size: one
 /// disk of `disks` at a time, the largest remaining file that fits. Returns the current disk.

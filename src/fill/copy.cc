@@ -114,8 +114,7 @@ Outcome copy_once(FileRecord& record, const std::string& source, const std::stri
     return changed_under_the_copy(input, record);
   // What a full disk refuses may show only when the last of the copy is flushed at the close.
   // A real FAT disk may find its root full only when the finished copy takes its name.
-  const dos::Status closed =
-      dos::target_close(record.year, record.month, record.day, record.hour, record.minute);
+  const dos::Status closed = dos::target_close(minute_of(record));
   if (!closed.ok())
     return target_refused(closed);
   return Outcome::named;

@@ -1,6 +1,7 @@
 #include "fill/destination_directory.h"
 
 #include <string>
+#include <string_view>
 
 #include "console/composed_message.h"
 #include "console/prompt.h"
@@ -34,8 +35,8 @@ bool names_a_directory(std::string_view destination) {
 
 }  // namespace
 
-void make_destination_directory(std::string_view destination, Window& window,
-                                const std::function<void()>& judge_new_disk) {
+void make_destination_directory(RunContext& run, int disk) {
+  const std::string_view destination = run.destination;
   if (!names_a_directory(destination))
     return;
   for (;;) {
@@ -43,17 +44,16 @@ void make_destination_directory(std::string_view destination, Window& window,
     // A drive with no disk is asked for again by the free-space measure that follows.
     if (error.ok() || error == dos::error::invalid_drive)
       return;
-    show_composed(window, ComposedMessage()
-                              .words("Cannot create the directory")
-                              .name(destination)
-                              .words("on this disk: " + std::string(refusal(error))));
+    show_composed(run.window, ComposedMessage()
+                                  .words("Cannot create the directory")
+                                  .name(destination)
+                                  .words("on this disk: " + std::string(refusal(error))));
     const std::string drive(destination.substr(0, 2));
     const ComposedMessage request = ComposedMessage()
                                         .words("Insert another disk in drive " + drive)
                                         .words("Press <ESCAPE> to end, or");
-    if (window_prompt(window, request.text()) == escape_key)
+    if (window_prompt(run.window, request.text()) == escape_key)
       dos::end_by_user();
-    if (judge_new_disk)
-      judge_new_disk();
+    run.disks().judge_again(disk);
   }
 }

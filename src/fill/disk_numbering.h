@@ -4,8 +4,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "console/window.h"
-
 /// Which disk comes next: 1, 2, 3... for a new set; for an update the freed disks below the
 /// resume disk first, then the resume disk and every number after it.
 struct DiskNumbering {
@@ -16,9 +14,5 @@ struct DiskNumbering {
 
   int next_disk(int current_disk);
 };
-
-/// Asks for disk `disk` of the set. The index could not number a disk past 999: for one the
-/// run ends with an error report instead of asking for it.
-void ask_for_set_disk(Window& window, int disk);
 
 #endif  // DSPAN_FILL_DISK_NUMBERING_H_

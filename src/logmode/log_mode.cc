@@ -8,6 +8,8 @@
 
 #include "console/prompt.h"
 #include "console/text_fields.h"
+#include "disks/right_disk.h"
+#include "disks/set_disks.h"
 #include "dos/disk/find.h"
 #include "dos/disk/medium_identity.h"
 #include "dos/disk/output_file.h"
@@ -17,8 +19,6 @@
 #include "table/file_table.h"
 #include "table/index_file.h"
 #include "table/left_out.h"
-#include "table/right_disk.h"
-#include "table/set_disks.h"
 
 namespace {
 
@@ -107,15 +107,16 @@ void write_log_index(std::string_view destination, const std::vector<std::string
 
 }  // namespace
 
-void run_log_mode(std::string_view destination, int drive, Window& window) {
+void run_log_mode(RunContext& run) {
+  Window& window = run.window;
   show_opening(window);
   // The lines wait here: the disk that takes the index is known only at Escape.
   std::vector<std::string> log;
   SetDisks listed;
-  const std::string search_path = std::string(destination) + "\\*.*";
+  const std::string search_path = run.destination + "\\*.*";
   int disk = 1;
   for (int key = ask_for_log_disk(window, disk); key != escape_key;) {
-    const std::optional<dos::MediumIdentity> medium = dos::medium_in_drive(drive);
+    const std::optional<dos::MediumIdentity> medium = dos::medium_in_drive(run.drive);
     DiskReading reading = read_disk(search_path, disk);
     // The same disk left in the drive is asked for again under the same number.
     if (const int already = disk_listed_already(listed, medium, reading.listing); already != 0) {
@@ -130,6 +131,6 @@ void run_log_mode(std::string_view destination, int drive, Window& window) {
     ++disk;
     key = ask_for_log_disk(window, disk);
   }
-  write_log_index(destination, log);
+  write_log_index(run.destination, log);
   dos::end_with_closing_message("/DSPAN: $END");
 }

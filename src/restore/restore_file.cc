@@ -55,9 +55,7 @@ Restored restore_file(std::string_view copy, const dos::FindRecord& found, std::
     bytes += static_cast<std::uint64_t>(got);
   }
   input.close();
-  const dos::DosDate date = dos::unpack_date(found.date);
-  const dos::DosTime time = dos::unpack_time(found.time);
-  if (!dos::target_close(date.year, date.month, date.day, time.hour, time.minute).ok())
+  if (!dos::target_close(dos::unpack_minute(found.date, found.time)).ok())
     return refused(target);
   return Restored::whole;
 }

@@ -8,7 +8,6 @@
 
 #include "companion/listed_check.h"
 #include "companion/reports.h"
-#include "companion/set_disks.h"
 #include "companion/set_index.h"
 #include "console/composed_message.h"
 #include "console/text_fields.h"
@@ -20,6 +19,7 @@
 #include "dos/program_end.h"
 #include "restore/chosen_files.h"
 #include "restore/restore_file.h"
+#include "table/listed_disks.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string target_path(std::string_view target, std::string_view name) {
 
 /// Whether the directory `target` lies on the set's drive by its letter, or, however it is
 /// spelt, on a disk the run has seen there: writing there would change the set.
-bool lies_on_set_disk(std::string_view target, char letter, const SetDiskRequests& requests) {
+bool lies_on_set_disk(std::string_view target, char letter, const CheckedDiskRequests& requests) {
   if (target.size() >= 2 && target[1] == ':' && (target[0] | 0x20) == (letter | 0x20))
     return true;
   const std::optional<std::string> resolved = dos::resolved_path(target);
@@ -49,7 +49,7 @@ bool lies_on_set_disk(std::string_view target, char letter, const SetDiskRequest
 /// Refuses the target when it lies on a disk of the set seen so far; checked after every key
 /// wait, so that a disk's own folder is refused once that disk is in the drive.
 void check_target(const Companion& program, std::string_view set, std::string_view target,
-                  const SetDiskRequests& requests) {
+                  const CheckedDiskRequests& requests) {
   if (lies_on_set_disk(target, set[0], requests))
     dos::end_with_error_report(std::string(program.name) + ": the target " + std::string(target) +
                                " lies on the set's drive; its disks are never written");
@@ -140,7 +140,8 @@ void run_restore(const Companion& program, Window& window, std::string_view set,
                    [](const IndexLine* a, const IndexLine* b) { return a->disk < b->disk; });
   for (const std::string& name : chosen.unmatched)
     reports.report(name, "no file of the set has that name");
-  SetDiskRequests requests(set, window, index.files, index.last_disk);
+  CheckedDiskRequests requests(companion_disk_check(set), window);
+  requests.old_set_read(listed_disks(index.files), index.last_disk);
   check_target(program, set, target, requests);
 
   const std::size_t buffer_size =

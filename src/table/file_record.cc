@@ -80,3 +80,15 @@ bool same_significant_name(std::string_view a, std::string_view b) {
   // The longer name may only go on with the blanks the shorter one is padded with.
   return b.substr(0, a.size()) == a && b.find_first_not_of(' ', a.size()) == std::string_view::npos;
 }
+
+dos::Minute minute_of(const FileRecord& record) {
+  return {record.year, record.month, record.day, record.hour, record.minute};
+}
+
+void set_minute(FileRecord& record, const dos::Minute& minute) {
+  record.year = static_cast<std::int16_t>(minute.year);
+  record.month = static_cast<std::int16_t>(minute.month);
+  record.day = static_cast<std::int16_t>(minute.day);
+  record.hour = static_cast<std::int16_t>(minute.hour);
+  record.minute = static_cast<std::int16_t>(minute.minute);
+}

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "dos/disk/dates.h"
+
 /// One file of the session, 80 bytes laid out as the scratch file stores it (little-endian).
 struct [[gnu::packed]] FileRecord {
   std::array<char, 64> name;  ///< a gathered path ended by a NUL, or an index name blank-padded
@@ -23,6 +25,12 @@ static_assert(offsetof(FileRecord, month) == 64);
 static_assert(offsetof(FileRecord, minute) == 72);
 static_assert(offsetof(FileRecord, size) == 74);
 static_assert(offsetof(FileRecord, disk) == 78);
+
+/// The record's date and minute.
+dos::Minute minute_of(const FileRecord& record);
+
+/// Gives the record the date and minute `minute`.
+void set_minute(FileRecord& record, const dos::Minute& minute);
 
 /// The longest source path the 64-character `name` field holds itself, ended by its NUL.
 inline constexpr std::size_t max_field_path = 63;

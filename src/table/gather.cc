@@ -105,13 +105,7 @@ void report_nothing_from(Window& window, std::string_view specification, bool ma
 
 FileRecord found_record(const dos::FindRecord& found, const std::string& path) {
   FileRecord record = gathered_record(path);
-  const dos::DosDate date = dos::unpack_date(found.date);
-  const dos::DosTime time = dos::unpack_time(found.time);
-  record.month = static_cast<std::int16_t>(date.month);
-  record.day = static_cast<std::int16_t>(date.day);
-  record.year = static_cast<std::int16_t>(date.year);
-  record.hour = static_cast<std::int16_t>(time.hour);
-  record.minute = static_cast<std::int16_t>(time.minute);
+  set_minute(record, dos::unpack_minute(found.date, found.time));
   record.size = static_cast<std::int32_t>(found.size);
   record.disk = 0;
   return record;

@@ -77,11 +77,7 @@ std::optional<IndexLine> checked_line(std::string_view content, std::size_t numb
 
 FileRecord old_entry(const IndexLine& line) {
   FileRecord record = listed_record(line.name);
-  record.month = static_cast<std::int16_t>(line.month);
-  record.day = static_cast<std::int16_t>(line.day);
-  record.year = static_cast<std::int16_t>(line.year);
-  record.hour = static_cast<std::int16_t>(line.hour);
-  record.minute = static_cast<std::int16_t>(line.minute);
+  set_minute(record, minute_of(line));
   record.size = line.size;
   record.disk = static_cast<std::int16_t>(line.disk);
   return record;
@@ -132,6 +128,10 @@ std::string format_listing_line(std::string_view name, int month, int day, int y
   line += ' ' + number_field(month, 2) + '-' + number_field(day, 2) + '-' + number_field(year, 4);
   line += ' ' + number_field(size, 8) + ' ' + number_field(disk, 3);
   return line;
+}
+
+dos::Minute minute_of(const IndexLine& line) {
+  return {line.year, line.month, line.day, line.hour, line.minute};
 }
 
 std::optional<IndexLine> parse_index_line(std::string_view line) {

@@ -8,13 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "disks/index_on_disk.h"
+#include "dos/disk/dates.h"
 #include "table/file_table.h"
 
-inline constexpr std::string_view index_file_name = "DSPAN.$$$";
 inline constexpr std::size_t index_line_length = 43;
 inline constexpr std::size_t index_line_bytes = 45;  ///< with CR LF
-/// The highest disk number the index's 3-column disk field can hold.
-inline constexpr int max_set_disk = 999;
 
 /// destination, '\', "DSPAN.$$$".
 std::string index_path(std::string_view destination);
@@ -41,6 +40,9 @@ struct IndexLine {
   std::int32_t size = 0;
   int disk = 0;
 };
+
+/// The line's date and minute.
+dos::Minute minute_of(const IndexLine& line);
 
 /// Reads the columns of a 43-character line; separators are not looked at. Nothing when the
 /// line is damaged: a number column that is not an optional minus and digits with blanks only

@@ -1,7 +1,6 @@
 #include "table/update.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <optional>
 #include <set>
@@ -18,23 +17,14 @@
 
 namespace {
 
-/// year, month, day, hour, minute: the order in which the fields decide which is newer.
-std::array<int, 5> moment(const FileRecord& record) {
-  return {record.year, record.month, record.day, record.hour, record.minute};
-}
-
 bool is_newer(const FileRecord& record, const FileRecord& entry) {
   // Within one minute the size is all that tells a changed file from its copy.
-  return moment(record) > moment(entry) ||
-         (moment(record) == moment(entry) && record.size != entry.size);
+  return minute_of(record) > minute_of(entry) ||
+         (minute_of(record) == minute_of(entry) && record.size != entry.size);
 }
 
 void take_moment_and_size(FileRecord& to, const FileRecord& from) {
-  to.month = from.month;
-  to.day = from.day;
-  to.year = from.year;
-  to.hour = from.hour;
-  to.minute = from.minute;
+  set_minute(to, minute_of(from));
   to.size = from.size;
 }
 
@@ -54,21 +44,20 @@ std::string old_path(std::string_view destination, std::string_view name) {
   return std::string(destination) + '\\' + std::string(name);
 }
 
-bool wants_rename(Window& window, std::string_view destination, std::string_view name) {
-  show_message(window, message_lines({"Delete or Rename old version of:",
-                                      old_path(destination, name) + " (D/R)?"}));
+bool wants_rename(RunContext& run, std::string_view name) {
+  show_message(run.window, message_lines({"Delete or Rename old version of:",
+                                          old_path(run.destination, name) + " (D/R)?"}));
   const int key = wait_for_key();
   return key == 'R' || key == 'r';
 }
 
-void delete_copy(Window& window, std::string_view destination, std::string_view name, int disk,
-                 std::vector<int>& freed_disks, DiskRequests& requests) {
-  const std::string path = old_path(destination, name);
+void delete_copy(RunContext& run, std::string_view name, int disk, std::vector<int>& freed_disks) {
+  const std::string path = old_path(run.destination, name);
   if (!dos::delete_file(path).ok())
     dos::end_with_closing_message("/DSPAN: Delete failure!...Aborted!");
-  requests.removed(disk, name);
-  show_message(window, path + " deleted");
-  show_message(window, "");
+  run.disks().removed(disk, name);
+  show_message(run.window, path + " deleted");
+  show_message(run.window, "");
   if (freed_disks.empty() || freed_disks.back() != disk)
     freed_disks.push_back(disk);
 }
@@ -88,21 +77,20 @@ SetNames names_of_the_set(const FileTable& old_entries, const ScratchFile& scrat
 
 /// Renames the copy to the first name of hyphens and the old name that is free on its disk and
 /// no other file's in the set; returns that name.
-std::string rename_copy(Window& window, std::string_view destination, std::string_view name,
-                        SetNames& set_names, int disk, DiskRequests& requests) {
-  const std::string path = old_path(destination, name);
+std::string rename_copy(RunContext& run, std::string_view name, SetNames& set_names, int disk) {
+  const std::string path = old_path(run.destination, name);
   const auto taken = [&set_names](std::string_view candidate) {
     return set_names.holds(candidate);
   };
   std::string candidate = next_usable_rename(name, taken);
-  while (!candidate.empty() && !dos::rename_file(path, old_path(destination, candidate)).ok())
+  while (!candidate.empty() && !dos::rename_file(path, old_path(run.destination, candidate)).ok())
     candidate = next_usable_rename(candidate, taken);
   if (candidate.empty())
     dos::end_with_closing_message("/DSPAN: Rename failure!");
   set_names.add(candidate);
-  requests.renamed(disk, name, candidate);
-  show_message(window, "Renamed to " + candidate);
-  show_message(window, "");
+  run.disks().renamed(disk, name, candidate);
+  show_message(run.window, "Renamed to " + candidate);
+  show_message(run.window, "");
   return candidate;
 }
 
@@ -179,9 +167,9 @@ void check_update_fits_table(const FileTable& old_entries, const ScratchFile& sc
     dos::end_with_error_report("dspan: more than 32767 files for one disk set");
 }
 
-std::vector<int> update_old_set(FileTable& old_entries, std::string_view destination,
-                                int resume_disk, ScratchFile& scratch, Window& window,
-                                DiskRequests& requests) {
+std::vector<int> update_old_set(FileTable& old_entries, RunContext& run, int resume_disk,
+                                ScratchFile& scratch) {
+  DiskRequests& requests = run.disks();
   std::vector<int> freed_disks;
   int disk_asked_for = 0;
   SetNames set_names = names_of_the_set(old_entries, scratch);
@@ -212,26 +200,25 @@ std::vector<int> update_old_set(FileTable& old_entries, std::string_view destina
     bool rename = false;
     for (;;) {
       requests.ask_for_holding(disk, copy);
-      source = sources->source_at(old_path(destination, name));
+      source = sources->source_at(old_path(run.destination, name));
       if (source)
         break;
-      rename = wants_rename(window, destination, name);
+      rename = wants_rename(run, name);
       if (requests.still_holding(disk, copy))
         break;
     }
     disk_asked_for = disk;
     if (source) {
-      leave_source_alone(entry, disk, scratch.records()[*source], window);
+      leave_source_alone(entry, disk, scratch.records()[*source], run.window);
       scratch.append(entry);
       continue;
     }
     if (!rename) {
-      delete_copy(window, destination, name, disk, freed_disks, requests);
+      delete_copy(run, name, disk, freed_disks);
       continue;
     }
     // The renamed copy stays on its disk and is listed under its new name.
-    entry.name =
-        listed_record(rename_copy(window, destination, name, set_names, disk, requests)).name;
+    entry.name = listed_record(rename_copy(run, name, set_names, disk)).name;
     entry.disk = static_cast<std::int16_t>(disk);
     scratch.append(entry);
   }

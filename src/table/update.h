@@ -7,8 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "console/window.h"
-#include "table/disk_requests.h"
+#include "disks/run_context.h"
 #include "table/file_table.h"
 #include "table/rename_rule.h"
 
@@ -38,13 +37,12 @@ void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& ol
 void check_update_fits_table(const FileTable& old_entries, const ScratchFile& scratch);
 
 /// Deletes or renames, at the user's choice, every outdated copy, each disk asked for through
-/// `requests` and told what changed there; appends the entries that stay to `scratch`; returns
+/// the run's disks and told what changed there; appends the entries that stay to `scratch`; returns
 /// the freed-disk list, ended by `resume_disk`. Releases `old_entries`. A renamed copy takes a
 /// name no other file of the set has: `scratch` holds the gathered files. A copy that is the
 /// very file one of those reads is left as it is, and its source, when still to be copied, is
 /// dropped from `scratch` and named as left out.
-std::vector<int> update_old_set(FileTable& old_entries, std::string_view destination,
-                                int resume_disk, ScratchFile& scratch, Window& window,
-                                DiskRequests& requests);
+std::vector<int> update_old_set(FileTable& old_entries, RunContext& run, int resume_disk,
+                                ScratchFile& scratch);
 
 #endif  // DSPAN_TABLE_UPDATE_H_

@@ -1,6 +1,5 @@
 #include "verify/verify_run.h"
 
-#include <array>
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -11,7 +10,6 @@
 
 #include "companion/listed_check.h"
 #include "companion/reports.h"
-#include "companion/set_disks.h"
 #include "companion/set_index.h"
 #include "console/text_fields.h"
 #include "dos/disk/find.h"
@@ -19,6 +17,7 @@
 #include "dos/program_end.h"
 #include "table/file_table.h"
 #include "table/gather.h"
+#include "table/listed_disks.h"
 #include "table/message_text.h"
 #include "verify/source_compare.h"
 
@@ -34,15 +33,6 @@ struct SourceOfCopy {
 };
 
 using SourcesByDisk = std::map<int, std::vector<SourceOfCopy>>;
-
-/// year, month, day, hour, minute: the order in which the fields decide which is newer.
-std::array<int, 5> moment_of(const FileRecord& record) {
-  return {record.year, record.month, record.day, record.hour, record.minute};
-}
-
-std::array<int, 5> moment_of(const IndexLine& line) {
-  return {line.year, line.month, line.day, line.hour, line.minute};
-}
 
 std::string bare_name_of(std::string_view path) {
   const dos::PathParts parts = dos::split_path(path);
@@ -72,7 +62,7 @@ SourcesByDisk gather_sources(std::span<const std::string> specifications, std::s
     const auto copy = listed.find(bare_name_of(path));
     if (copy == listed.end()) {
       reports.report(path, "not in the set");
-    } else if (moment_of(record) > moment_of(*copy->second)) {
+    } else if (minute_of(record) > minute_of(*copy->second)) {
       reports.report(path, "newer than its copy on disk " + std::to_string(copy->second->disk));
     } else {
       sources[copy->second->disk].push_back({path, copy->second});
@@ -182,7 +172,8 @@ void run_verify(const Companion& program, Window& window, std::string_view set,
   const SetIndex index = read_set_index(program, window, set);
   const SourcesByDisk sources = gather_sources(specifications, set, index, window, reports);
   const FilesByDisk listed = files_by_disk(index.files);
-  SetDiskRequests requests(set, window, index.files, index.last_disk);
+  CheckedDiskRequests requests(companion_disk_check(set), window);
+  requests.old_set_read(listed_disks(index.files), index.last_disk);
   const auto source_bytes = std::make_unique<std::byte[]>(compare_piece);
   const auto copy_bytes = std::make_unique<std::byte[]>(compare_piece);
   const CompareBuffers buffers{{source_bytes.get(), compare_piece},

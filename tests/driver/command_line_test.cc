@@ -118,7 +118,7 @@ TEST(CommandLine, UsageWhenAskedOrWithNoArgument) {
     EXPECT_EQ(r.end.status, 0);
     EXPECT_EQ(r.output, usage_text());
     EXPECT_FALSE(r.window_drawn);
-    EXPECT_EQ(r.state.window.message_row, 0);
+    EXPECT_EQ(r.state.run.window.message_row, 0);
   }
 }
 
@@ -171,7 +171,7 @@ TEST(CommandLine, EndsWithAClosingMessageOnAFaultyCommandLine) {
     EXPECT_EQ(r.window_drawn, c.window);
     if (c.window) {
       EXPECT_EQ(cells_text(5, 29, 22), window_title);
-      EXPECT_EQ(r.state.window.left_column, 20);
+      EXPECT_EQ(r.state.run.window.left_column, 20);
     }
   }
 }
@@ -183,7 +183,7 @@ TEST(CommandLine, LogModeNeedsNoFileSpecification) {
     const RunResult r = run_with({letter, "a:\\SET"});
     EXPECT_TRUE(r.window_drawn);
     EXPECT_EQ(cells_text(5, 29, 22), window_title);
-    EXPECT_EQ(r.state.destination, "a:\\SET");
+    EXPECT_EQ(r.state.run.destination, "a:\\SET");
     // Log mode took over: the command line's own ends are not what stopped the run.
     EXPECT_NE(r.end.text, too_few);
     EXPECT_NE(r.end.text, no_drive);
@@ -215,8 +215,8 @@ TEST(CommandLine, ModeLetterDestinationAndDriveHandedToTheSession) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
     const RunResult r = run_with(c.arguments);
     EXPECT_EQ(r.state.new_set, c.new_set);
-    EXPECT_EQ(r.state.destination, c.arguments[1]);
-    EXPECT_EQ(r.state.drive, c.drive);
+    EXPECT_EQ(r.state.run.destination, c.arguments[1]);
+    EXPECT_EQ(r.state.run.drive, c.drive);
     EXPECT_TRUE(r.window_drawn);
     EXPECT_NE(r.end.text, too_few);
     EXPECT_NE(r.end.text, no_drive);

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "console/text_fields.h"
+#include "disks/checked_requests.h"
 #include "dos/disk/media.h"
 #include "fill/assign.h"
-#include "fill/checked_requests.h"
 #include "fill/disk_numbering.h"
 #include "fill/fill_fixture.h"
 #include "pty/test_support.h"
@@ -33,6 +34,9 @@ class Filling : public testing::Test {
         disk_drive_("DSPAN_DRIVE_A", disks_.drive_root()),
         disk_size_("DSPAN_DRIVE_A_SIZE", "720K") {
     window_ = fill_test::opened_window();
+    run_.destination = "A:";
+    run_.drive = 1;
+    run_.disk_requests = std::make_unique<CheckedDiskRequests>("A:", 1, window_);
   }
 
   /// A gathered file of `size` bytes named `name` on drive C.
@@ -49,9 +53,8 @@ class Filling : public testing::Test {
   std::optional<dos::ProgramEnd> fill(FileTable& table, DiskNumbering& numbering,
                                       std::vector<Answer> answers) {
     DiskChanger changer(disks_, std::move(answers));
-    const auto end = ending_of([&] {
-      last_disk_ = assign_and_copy(table, "A:", 1, numbering, moved_, window_, requests_);
-    });
+    const auto end =
+        ending_of([&] { last_disk_ = assign_and_copy(table, run_, numbering, moved_); });
     prompts_ = changer.finish();
     return end;
   }
@@ -71,8 +74,8 @@ class Filling : public testing::Test {
   fill_test::ScopedVariable source_drive_;
   fill_test::ScopedVariable disk_drive_;
   fill_test::ScopedVariable disk_size_;
-  Window window_;
-  CheckedDiskRequests requests_{"A:", 1, window_};
+  RunContext run_;
+  Window& window_ = run_.window;
   MoveCounters moved_;
   int last_disk_ = -1;
   std::vector<std::string> prompts_;
@@ -168,8 +171,7 @@ TEST_F(Filling, AFileFitsWhenItIsAsLargeAsTheFreeSpace) {
     FileTable table = {source_file("LARGE.DAT", c.large), source_file("TINY.DAT", 1)};
     DiskNumbering numbering;
     DiskChanger changer(fresh, c.answers);
-    const auto end =
-        ending_of([&] { assign_and_copy(table, "A:", 1, numbering, moved_, window_, requests_); });
+    const auto end = ending_of([&] { assign_and_copy(table, run_, numbering, moved_); });
     EXPECT_EQ(changer.finish().size(), c.answers.size());
     ASSERT_EQ(end.has_value(), c.ends);
     if (c.ends) {
@@ -224,22 +226,22 @@ TEST_F(Filling, NothingToCopyAsksForNoDiskAndShowsNothing) {
 TEST_F(Filling, NoFreeSpaceIsMeasuredBeforeTheFirstDisk) {
   // The drive is empty, yet nothing is asked: disk 0 has no free space.
   DiskChanger changer(disks_, {});
-  EXPECT_EQ(measure_free_space(1, 0, window_), 0u);
+  EXPECT_EQ(measure_free_space(run_, 0), 0u);
   EXPECT_TRUE(changer.finish().empty());
 }
 
 TEST_F(Filling, MeasuresTheDiskInTheDrive) {
   disks_.insert(1);
-  EXPECT_EQ(measure_free_space(1, 1, window_), disk_bytes);
+  EXPECT_EQ(measure_free_space(run_, 1), disk_bytes);
   // Space is taken in whole 512-byte clusters.
   pty::write_sized_file(disks_.disk(1) + "/F.DAT", 1000);
   dos::forget_measured_media();
-  EXPECT_EQ(measure_free_space(1, 1, window_), disk_bytes - 1024);
+  EXPECT_EQ(measure_free_space(run_, 1), disk_bytes - 1024);
 }
 
 TEST_F(Filling, ADriveWithNoDiskIsReportedUntilOneIsInserted) {
   DiskChanger changer(disks_, {{0, 'x'}, {1, 'x'}});
-  const auto end = ending_of([&] { EXPECT_EQ(measure_free_space(1, 1, window_), disk_bytes); });
+  const auto end = ending_of([&] { EXPECT_EQ(measure_free_space(run_, 1), disk_bytes); });
   const std::vector<std::string> prompts = changer.finish();
   ASSERT_FALSE(end.has_value()) << end->text;
   ASSERT_EQ(prompts.size(), 2u);

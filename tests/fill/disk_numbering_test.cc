@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "fill/disk_numbering.h"
-#include "pty/test_support.h"
 
 namespace {
 
@@ -56,21 +55,6 @@ TEST(DiskNumbering, FromAtOrAboveTheResumeDiskTheListWaits) {
   DiskNumbering numbering{false, {2, 4}, 0, 4};
   EXPECT_EQ(numbering.next_disk(4), 5);
   EXPECT_EQ(numbering.next_position, 0u);
-}
-
-TEST(DiskNumbering, NoDiskPast999IsAskedFor) {
-  Window window;
-  window_open(window, "T");
-  {
-    test_support::TypedKeys keys("\r");
-    ask_for_set_disk(window, 999);
-    EXPECT_EQ(keys.left(), "");
-  }
-  test_support::TypedKeys keys("\r");
-  const dos::ProgramEnd end = test_support::end_of([&] { ask_for_set_disk(window, 1000); });
-  test_support::expect_error_report(end);
-  EXPECT_NE(end.text.find("999"), std::string::npos) << end.text;
-  EXPECT_EQ(keys.left(), "\r");
 }
 
 }  // namespace

@@ -9,15 +9,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "disks/trusting_requests.h"
 #include "dos/program_end.h"
 #include "dos/screen/text_screen.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 #include "table/record_builder.h"
-#include "table/trusting_requests.h"
 
 namespace {
 
@@ -173,8 +174,9 @@ class UpdateOldSetTest : public ::testing::Test {
     test_support::TypedKeys input(keys);
     std::vector<int> freed;
     try {
-      table_test::TrustingRequests requests(window_);
-      freed = update_old_set(old_entries, destination, resume_disk, scratch_, window_, requests);
+      run_.destination = destination;
+      run_.disk_requests = std::make_unique<disks_test::TrustingRequests>(window_);
+      freed = update_old_set(old_entries, run_, resume_disk, scratch_);
     } catch (...) {
       keys_left_ = input.left();
       throw;
@@ -195,7 +197,8 @@ class UpdateOldSetTest : public ::testing::Test {
 
   pty::TempDir disk_;
   test_support::ScopedEnv drive_{"DSPAN_DRIVE_A", disk_.path()};
-  Window window_;
+  RunContext run_;
+  Window& window_ = run_.window;
   ScratchFile scratch_;
   FileTable table_;
   std::string keys_left_;

@@ -206,14 +206,14 @@ void target_discard() {
   target.reset();
 }
 
-Status target_close(int year, int month, int day, int hour, int minute) {
+Status target_close(const Minute& when) {
   if (!target) {
     return error::invalid_handle;
   }
   // The last bytes go out before the stamp, or their write would stamp the file anew.
   const bool flushed = flush(*target);
-  if (year != 0) {
-    stamp(target->file.fd(), year, month, day, hour, minute);
+  if (when.year != 0) {
+    stamp(target->file.fd(), when.year, when.month, when.day, when.hour, when.minute);
   }
   const Status closed = close_target();
   return flushed || !closed.ok() ? closed : Status{error::access_denied};

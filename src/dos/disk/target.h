@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "dos/disk/dates.h"
 #include "dos/disk/status.h"
 
 namespace dos {
@@ -22,11 +23,11 @@ Status target_open_new(std::string_view path);
 bool target_is_open_source(std::string_view path);
 /// Appends `bytes` (at most 30720); returns how many were written, 0 with no target open.
 std::size_t target_write(std::span<const std::byte> bytes);
-/// Unless `year` is 0, flushes and stamps the file with that date and minute (0 seconds), then
+/// Unless its year is 0, flushes and stamps the file with `stamp` (0 seconds), then
 /// closes it and gives it its name. ok() when it took its name whole; else, with nothing of it
 /// left, error::no_directory_entry when the directory had no entry left for its name,
 /// error::invalid_handle when no target was open, another error when a write or the close failed.
-Status target_close(int year, int month, int day, int hour, int minute);
+Status target_close(const Minute& stamp);
 /// Closes the target and removes what was written of it; an older file of its name stays.
 void target_discard();
 

@@ -233,7 +233,7 @@ TEST_F(FileServices, NoWriteGoesThroughALinkOnTheDisk) {
   ASSERT_TRUE(output.close().ok());
   ASSERT_TRUE(dos::target_open("F:\\COPY.DAT").ok());
   EXPECT_EQ(dos::target_write(bytes_of("copy")), 4u);
-  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(dos::target_close({0, 0, 0, 0, 0}), 0);
 
   EXPECT_EQ(pty::read_file(victim), "must stay");
   for (const char* name : {"DSPAN.$$$", "COPY.DAT"}) {
@@ -248,7 +248,7 @@ TEST_F(FileServices, NoWriteGoesThroughALinkOnTheDisk) {
 TEST_F(FileServices, TargetIsStampedWithTheSourceMinute) {
   ASSERT_TRUE(dos::target_open("F:\\STAMPED.TXT").ok());
   EXPECT_EQ(dos::target_write(bytes_of("stamped")), 7u);
-  ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+  ASSERT_EQ(dos::target_close({1992, 8, 27, 9, 5}), 0);
 
   const pty::LocalTime stamp = pty::mtime(dir_ / "STAMPED.TXT");
   EXPECT_EQ(stamp.year, 1992);
@@ -267,7 +267,7 @@ TEST_F(FileServices, TargetIsStampedWithTheSourceMinute) {
 TEST_F(FileServices, TargetWithYearZeroKeepsTheTimeOfWriting) {
   const std::time_t before = std::time(nullptr);
   ASSERT_TRUE(dos::target_open("F:\\NOW.TXT").ok());
-  ASSERT_EQ(dos::target_close(0, 8, 27, 9, 5), 0);
+  ASSERT_EQ(dos::target_close({0, 8, 27, 9, 5}), 0);
   struct stat info {};
   ASSERT_EQ(stat((dir_ / "NOW.TXT").c_str(), &info), 0);
   EXPECT_GE(info.st_mtime, before);
@@ -281,7 +281,7 @@ TEST_F(FileServices, TargetReplacesAnOldFileWhenClosedAndKeepsBytesUnchanged) {
   EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), older);
   EXPECT_EQ(dos::target_write(bytes_of(bytes)), bytes.size());
   EXPECT_EQ(dos::target_write(bytes_of(bytes)), bytes.size());
-  ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+  ASSERT_EQ(dos::target_close({1992, 8, 27, 9, 5}), 0);
   EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), bytes + bytes);
 }
 
@@ -310,7 +310,7 @@ TEST_F(FileServices, DiscardedTargetLeavesTheOlderFileAndNothingElse) {
     dos::target_discard();
     EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{"DATA.BIN"});
     EXPECT_EQ(pty::read_file(dir_ / "DATA.BIN"), "older");
-    EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5),
+    EXPECT_EQ(dos::target_close({1992, 8, 27, 9, 5}),
               dos::error::invalid_handle);  // nothing open any more
   }
 }
@@ -336,7 +336,7 @@ TEST_F(FileServices, UnnamedCopyThatCannotTakeItsNameLeavesNothingAndTheOlderFil
     disk.fail(c.call, 1, EIO, c.call == disk_test::Call::close ? "(unnamed)" : "");
     ASSERT_TRUE(dos::target_open("F:\\DATA.BIN").ok());
     EXPECT_EQ(dos::target_write(bytes_of("new copy")), 8u);
-    EXPECT_FALSE(dos::target_close(1992, 8, 27, 9, 5).ok());
+    EXPECT_FALSE(dos::target_close({1992, 8, 27, 9, 5}).ok());
     EXPECT_EQ(disk.faults_given(), 1);
     EXPECT_EQ(pty::list_dir(dir_.path()),
               c.older ? std::vector<std::string>{"DATA.BIN"} : std::vector<std::string>{});
@@ -373,7 +373,7 @@ TEST_F(FileServices, FileOfAnUnfinishedNameIsNeverRemovedNorWrittenThrough) {
         } else {
           ASSERT_TRUE(dos::target_open("F:\\COPY.DAT").ok());
           EXPECT_EQ(dos::target_write(bytes_of("copy")), 4u);
-          ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+          ASSERT_EQ(dos::target_close({1992, 8, 27, 9, 5}), 0);
         }
         const std::string written = index ? "DSPAN.$$$" : "COPY.DAT";
         EXPECT_EQ(pty::read_file(dir_ / written), index ? "line\r\n" : "copy");
@@ -412,15 +412,15 @@ TEST_F(FileServices, NameHeldByAnythingButAFileIsRefusedUnopened) {
 
 TEST_F(FileServices, WithNoTargetNothingIsWritten) {
   EXPECT_EQ(dos::target_write(bytes_of("lost")), 0u);
-  EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5), dos::error::invalid_handle);
+  EXPECT_EQ(dos::target_close({1992, 8, 27, 9, 5}), dos::error::invalid_handle);
   EXPECT_FALSE(dos::target_open("F:\\NODIR\\X.TXT").ok());
   EXPECT_EQ(dos::target_write(bytes_of("lost")), 0u);
-  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), dos::error::invalid_handle);
+  EXPECT_EQ(dos::target_close({0, 0, 0, 0, 0}), dos::error::invalid_handle);
   test_support::ScopedEnv no_drive("DSPAN_DRIVE_H", std::nullopt);
   EXPECT_FALSE(dos::target_open("H:\\X.TXT").ok());
   ASSERT_TRUE(dos::target_open("F:\\ONCE.TXT").ok());
-  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
-  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), dos::error::invalid_handle);  // already closed
+  EXPECT_EQ(dos::target_close({0, 0, 0, 0, 0}), 0);
+  EXPECT_EQ(dos::target_close({0, 0, 0, 0, 0}), dos::error::invalid_handle);  // already closed
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ TEST_F(SimulatedMedium, OwnWritesAndDeletesAreCountedWithoutANewWalk) {
   EXPECT_EQ(free_bytes(), 102400u - 1024u - 1024u);
   EXPECT_EQ(dos::target_write(bytes_of(std::string(24, 'c'))), 24u);  // still two clusters
   EXPECT_EQ(free_bytes(), 102400u - 1024u - 1024u);
-  ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+  ASSERT_EQ(dos::target_close({1992, 8, 27, 9, 5}), 0);
 
   ASSERT_EQ(dos::rename_file("S:\\COPY.BIN", "S:\\-COPY.BIN"), 0);
   EXPECT_EQ(free_bytes(), 102400u - 2048u);
@@ -151,7 +151,7 @@ TEST_F(SimulatedMedium, OwnWritesAndDeletesAreCountedWithoutANewWalk) {
   EXPECT_EQ(free_bytes(), 102400u - 1024u);
   EXPECT_EQ(dos::target_write(bytes_of(std::string(600, 'n'))), 600u);
   EXPECT_EQ(free_bytes(), 102400u - 2048u);
-  ASSERT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(dos::target_close({0, 0, 0, 0, 0}), 0);
   EXPECT_EQ(free_bytes(), 102400u - 1024u);
   ASSERT_EQ(dos::delete_file("S:\\-COPY.BIN"), 0);
   EXPECT_EQ(free_bytes(), 102400u);
@@ -188,7 +188,7 @@ TEST_F(SimulatedMedium, AWritePastTheCapacityIsShort) {
   EXPECT_EQ(dos::target_write(bytes_of(std::string(3000, 'a'))), 3000u);
   EXPECT_EQ(dos::target_write(bytes_of(std::string(3000, 'b'))), 3584u - 3000u);
   EXPECT_EQ(dos::target_write(bytes_of(std::string(10, 'c'))), 0u);
-  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(dos::target_close({0, 0, 0, 0, 0}), 0);
   EXPECT_EQ(pty::read_file(dir_ / "COPY.BIN"), std::string(3000, 'a') + std::string(584, 'b'));
   EXPECT_EQ(free_bytes(), 0u);
 
@@ -202,7 +202,7 @@ TEST_F(SimulatedMedium, ACapacityNotAWholeClusterHoldsOnlyWholeClusters) {
   EXPECT_EQ(free_bytes(), 3584u);
   ASSERT_TRUE(dos::target_open("S:\\COPY.BIN").ok());
   EXPECT_EQ(dos::target_write(bytes_of(std::string(4000, 'a'))), 3584u);
-  EXPECT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
+  EXPECT_EQ(dos::target_close({0, 0, 0, 0, 0}), 0);
 }
 
 TEST_F(SimulatedMedium, WithoutASizeTheHostsFreeSpaceCounts) {
@@ -284,7 +284,7 @@ TEST_F(SimulatedMedium, AFloppyReportsItsOwnClustersToTheFreeSpaceQuery) {
 void copy_onto_s(std::string_view name, std::size_t size) {
   ASSERT_TRUE(dos::target_open(std::string("S:\\") + std::string(name)).ok()) << name;
   ASSERT_EQ(dos::target_write(bytes_of(std::string(size, 'x'))), size);
-  ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+  ASSERT_EQ(dos::target_close({1992, 8, 27, 9, 5}), 0);
 }
 
 TEST_F(SimulatedMedium, ASubdirectoryTakesTheClustersItsEntriesFill) {
@@ -398,7 +398,7 @@ TEST_F(SmallFilesystem, AWriteOnAFullFilesystemIsShort) {
   const std::size_t written = dos::target_write(bytes_of(big));
   EXPECT_LT(written, big.size());
   // A copy the disk took only part of never takes its name, and leaves nothing behind.
-  EXPECT_FALSE(dos::target_close(0, 0, 0, 0, 0).ok());
+  EXPECT_FALSE(dos::target_close({0, 0, 0, 0, 0}).ok());
   EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{});
 }
 

@@ -65,7 +65,7 @@ TEST_F(TargetStream, PiecesOfEverySizeReachTheFileInOrder) {
           << c.what;
       at += piece;
     }
-    ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0) << c.what;
+    ASSERT_EQ(dos::target_close({1992, 8, 27, 9, 5}), 0) << c.what;
     EXPECT_TRUE(pty::read_file(dir_ / "COPY.BIN") == content) << c.what;
   }
 }
@@ -73,7 +73,7 @@ TEST_F(TargetStream, PiecesOfEverySizeReachTheFileInOrder) {
 TEST_F(TargetStream, BytesStillBufferedDoNotUndoTheStamp) {
   ASSERT_TRUE(dos::target_open("G:\\STAMPED.BIN").ok());
   ASSERT_EQ(dos::target_write(bytes_of(pattern(30720))), 30720u);
-  ASSERT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+  ASSERT_EQ(dos::target_close({1992, 8, 27, 9, 5}), 0);
   const pty::LocalTime stamped = pty::mtime(dir_ / "STAMPED.BIN");
   EXPECT_EQ(stamped.year, 1992);
   EXPECT_EQ(stamped.hour, 9);
@@ -87,7 +87,7 @@ TEST_F(TargetStream, OpeningTheNextTargetFinishesTheLast) {
   ASSERT_EQ(dos::target_write(bytes_of(first)), first.size());
   ASSERT_TRUE(dos::target_open("G:\\SECOND.BIN").ok());
   ASSERT_EQ(dos::target_write(bytes_of("second")), 6u);
-  ASSERT_EQ(dos::target_close(0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(dos::target_close({0, 0, 0, 0, 0}), 0);
   EXPECT_TRUE(pty::read_file(dir_ / "FIRST.BIN") == first);
   EXPECT_EQ(pty::read_file(dir_ / "SECOND.BIN"), "second");
 }
@@ -127,7 +127,7 @@ TEST_F(FullFilesystem, ACopyInPiecesThatDoesNotFitIsReportedShort) {
       EXPECT_EQ(count, 0u) << "piece " << i << " after a refused one";
     }
   }
-  const dos::Status closed = dos::target_close(0, 0, 0, 0, 0);
+  const dos::Status closed = dos::target_close({0, 0, 0, 0, 0});
   // Whether the shortfall showed in the counts or only when the close found it, the copy never
   // takes its name and leaves nothing of itself behind.
   EXPECT_FALSE(closed.ok());

@@ -40,14 +40,14 @@ TEST(NewWholeFileTest, TargetForANewFileTakesAFreeNameOnly) {
   ASSERT_TRUE(dos::target_open_new(path).ok());
   const std::string bytes = "restored";
   ASSERT_EQ(dos::target_write(std::as_bytes(std::span(bytes))), bytes.size());
-  EXPECT_EQ(dos::target_close(1992, 8, 27, 9, 5), 0);
+  EXPECT_EQ(dos::target_close({1992, 8, 27, 9, 5}), 0);
   EXPECT_EQ(pty::read_file(path), "restored");
   EXPECT_FALSE(dos::target_open_new(path).ok());
   EXPECT_EQ(pty::read_file(path), "restored");
 
   ASSERT_TRUE(dos::target_open_new(dir / "OTHER.TXT").ok());
   pty::write_file(dir / "OTHER.TXT", "came meanwhile");
-  EXPECT_FALSE(dos::target_close(1992, 8, 27, 9, 5).ok());
+  EXPECT_FALSE(dos::target_close({1992, 8, 27, 9, 5}).ok());
   EXPECT_EQ(pty::read_file(dir / "OTHER.TXT"), "came meanwhile");
   EXPECT_EQ(pty::list_dir(dir.path()), (std::vector<std::string>{"FILE.TXT", "OTHER.TXT"}));
 }

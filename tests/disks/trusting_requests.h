@@ -1,13 +1,13 @@
-#ifndef DSPAN_TESTS_TABLE_TRUSTING_REQUESTS_H_
-#define DSPAN_TESTS_TABLE_TRUSTING_REQUESTS_H_
+#ifndef DSPAN_TESTS_DISKS_TRUSTING_REQUESTS_H_
+#define DSPAN_TESTS_DISKS_TRUSTING_REQUESTS_H_
 
 #include <string_view>
 
 #include "console/prompt.h"
 #include "console/window.h"
-#include "table/disk_requests.h"
+#include "disks/disk_requests.h"
 
-namespace table_test {
+namespace disks_test {
 
 /// Disk requests that take whatever disk is put in, for tests of what a session does with
 /// the disks once they are in: each disk is asked for once in a row, nothing is checked.
@@ -25,7 +25,7 @@ class TrustingRequests : public DiskRequests {
   }
   bool still_holding(int, const RequiredFile&) override { return true; }
   void judge_again(int) override {}
-  void old_set_read(const FileTable&, int) override {}
+  void old_set_read(const SetDisks&, int) override {}
   void copied(int, std::string_view, std::int32_t) override {}
   void removed(int, std::string_view) override {}
   void renamed(int, std::string_view, std::string_view) override {}
@@ -35,6 +35,6 @@ class TrustingRequests : public DiskRequests {
   int last_asked_ = 0;
 };
 
-}  // namespace table_test
+}  // namespace disks_test
 
-#endif  // DSPAN_TESTS_TABLE_TRUSTING_REQUESTS_H_
+#endif  // DSPAN_TESTS_DISKS_TRUSTING_REQUESTS_H_

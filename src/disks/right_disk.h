@@ -1,13 +1,13 @@
-#ifndef DSPAN_TABLE_RIGHT_DISK_H_
-#define DSPAN_TABLE_RIGHT_DISK_H_
+#ifndef DSPAN_DISKS_RIGHT_DISK_H_
+#define DSPAN_DISKS_RIGHT_DISK_H_
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "disks/set_disks.h"
 #include "dos/disk/medium_identity.h"
-#include "table/set_disks.h"
 
 /// What is in the drive, as the check of a requested disk looks at it.
 class DriveContents {
@@ -59,4 +59,4 @@ DiskVerdict judge_disk(const SetDisks& known, int wanted, const DriveContents& d
 int disk_listed_already(const SetDisks& listed, const std::optional<dos::MediumIdentity>& medium,
                         const KnownFiles& listing);
 
-#endif  // DSPAN_TABLE_RIGHT_DISK_H_
+#endif  // DSPAN_DISKS_RIGHT_DISK_H_

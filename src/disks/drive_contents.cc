@@ -1,9 +1,9 @@
-#include "table/destination_contents.h"
+#include "disks/drive_contents.h"
 
 #include <optional>
 
+#include "disks/index_on_disk.h"
 #include "dos/disk/find.h"
-#include "table/index_file.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ bool DestinationContents::holds(std::string_view name, std::int32_t size) const 
   const std::string path = destination_ + "\\" + std::string(name);
   const std::optional<dos::FindRecord> found = dos::find_entry(path);
   return found && !is_directory_or_label(*found) && found->name == name &&
-         static_cast<std::int64_t>(found->size) == size;
+         (names_only_ || static_cast<std::int64_t>(found->size) == size);
 }
 
 bool DestinationContents::holds_any_file() const {

@@ -1,4 +1,4 @@
-#include "table/set_disks.h"
+#include "disks/set_disks.h"
 
 #include <utility>
 

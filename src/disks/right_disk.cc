@@ -1,4 +1,4 @@
-#include "table/right_disk.h"
+#include "disks/right_disk.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "table/right_disk.h"
+#include "disks/right_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "table/set_disks.h"
+#include "disks/set_disks.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#ifndef DSPAN_TABLE_DISK_REQUESTS_H_
-#define DSPAN_TABLE_DISK_REQUESTS_H_
+#ifndef DSPAN_DISKS_DISK_REQUESTS_H_
+#define DSPAN_DISKS_DISK_REQUESTS_H_
 
 #include <cstdint>
 #include <string_view>
 
-#include "table/file_table.h"
-#include "table/right_disk.h"
+#include "disks/right_disk.h"
+#include "disks/set_disks.h"
 
 /// How a session asks for the disks of the set, and what it tells of its changes there, so
 /// that a disk asked for can be told from another one.
@@ -25,11 +25,12 @@ class DiskRequests {
   /// judged as that disk, and asked for again while it plainly is another.
   virtual void judge_again(int disk) = 0;
 
-  /// The old index was read from the disk in the drive; `entries` say what each disk holds.
-  virtual void old_set_read(const FileTable& entries, int last_disk) = 0;
+  /// The old index was read from the disk in the drive; `listed` says what it lists on each
+  /// disk, `last_disk` the highest it names.
+  virtual void old_set_read(const SetDisks& listed, int last_disk) = 0;
   virtual void copied(int disk, std::string_view name, std::int32_t size) = 0;
   virtual void removed(int disk, std::string_view name) = 0;
   virtual void renamed(int disk, std::string_view from, std::string_view to) = 0;
 };
 
-#endif  // DSPAN_TABLE_DISK_REQUESTS_H_
+#endif  // DSPAN_DISKS_DISK_REQUESTS_H_

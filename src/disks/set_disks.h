@@ -1,5 +1,5 @@
-#ifndef DSPAN_TABLE_SET_DISKS_H_
-#define DSPAN_TABLE_SET_DISKS_H_
+#ifndef DSPAN_DISKS_SET_DISKS_H_
+#define DSPAN_DISKS_SET_DISKS_H_
 
 #include <cstdint>
 #include <functional>
@@ -50,4 +50,4 @@ class SetDisks {
   std::map<int, KnownDisk> disks_;
 };
 
-#endif  // DSPAN_TABLE_SET_DISKS_H_
+#endif  // DSPAN_DISKS_SET_DISKS_H_

@@ -1,43 +1,20 @@
-#include "fill/checked_requests.h"
+#include "disks/checked_requests.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "console/prompt.h"
-#include "console/text_fields.h"
-#include "fill/assign.h"
-#include "fill/disk_numbering.h"
-#include "table/file_record.h"
+#include "disks/disk_prompts.h"
+#include "dos/disk/drives.h"
 
-namespace {
-
-std::string line(std::string_view text) {
-  return padded(text, window_line_width);
+DiskCheck destination_check(std::string destination, int drive) {
+  return {std::move(destination), drive, prompt_drive_letter(drive)};
 }
 
-}  // namespace
-
-std::string refusal_text(const DiskVerdict& verdict, int disk, char drive_letter,
-                         std::string_view missing_file) {
-  switch (verdict.kind) {
-    case DiskVerdict::Kind::taken:
-      return {};
-    case DiskVerdict::Kind::no_disk:
-      return line(std::string("Drive ") + drive_letter + ": is not ready");
-    case DiskVerdict::Kind::other_disk:
-      return line("This is disk " + number_field(verdict.other, 3) + " of the set");
-    case DiskVerdict::Kind::not_that_disk:
-      return line("This is not disk " + number_field(disk, 3) + " of the set");
-    case DiskVerdict::Kind::file_missing:
-      return line(std::string(missing_file) + " file not found");
-  }
-  return {};
-}
-
-CheckedDiskRequests::CheckedDiskRequests(std::string destination, int drive, Window& window)
-    : destination_(std::move(destination)),
-      drive_number_(drive),
-      drive_(destination_, drive),
+CheckedDiskRequests::CheckedDiskRequests(DiskCheck check, Window& window)
+    : check_(std::move(check)),
+      drive_(check_.destination, check_.drive, check_.names_only),
       window_(window) {}
 
 void CheckedDiskRequests::ask_for(int disk) {
@@ -58,12 +35,9 @@ void CheckedDiskRequests::judge_again(int disk) {
   take(disk, nullptr, false);
 }
 
-void CheckedDiskRequests::old_set_read(const FileTable& entries, int last_disk) {
-  for (const FileRecord& entry : entries) {
-    const std::string_view name =
-        without_surrounding_blanks(std::string_view(entry.name.data(), entry.name.size()));
-    known_.note_file(entry.disk, name, {entry.size, 0, 0});
-  }
+void CheckedDiskRequests::old_set_read(const SetDisks& listed, int last_disk) {
+  note_disk_seen();
+  known_ = listed;
   const std::optional<dos::MediumIdentity> medium = drive_.medium();
   if (!medium)
     return;
@@ -76,7 +50,7 @@ void CheckedDiskRequests::old_set_read(const FileTable& entries, int last_disk) 
       });
   if (holds_some_of_last)
     known_.note_medium(last_disk, *medium);
-  else if (!drive_.holds_any_file())
+  else if (check_.index_alone_is_next_disk && !drive_.holds_any_file())
     known_.note_medium(last_disk + 1, *medium);
 }
 
@@ -92,19 +66,24 @@ void CheckedDiskRequests::renamed(int disk, std::string_view from, std::string_v
   known_.note_renamed(disk, from, to);
 }
 
+bool CheckedDiskRequests::seen_disk_holds(std::string_view path) const {
+  return std::any_of(seen_roots_.begin(), seen_roots_.end(),
+                     [path](const std::string& root) { return dos::lies_under(path, root); });
+}
+
 void CheckedDiskRequests::take(int disk, const RequiredFile* required, bool ask_first) {
   if (ask_first)
     ask_for_set_disk(window_, disk);
   for (;;) {
+    note_disk_seen();
     const DiskVerdict verdict = judge_disk(known_, disk, drive_, required);
     if (verdict.kind == DiskVerdict::Kind::taken) {
       known_.note_medium(disk, *drive_.medium());
       last_taken_ = disk;
       return;
     }
-    const char letter = prompt_drive_letter(drive_number_);
     ask_for_disk(window_, disk,
-                 refusal_text(verdict, disk, letter, required ? required->name : ""));
+                 refusal_text(verdict, disk, check_.drive_letter, required ? required->name : ""));
   }
 }
 
@@ -114,4 +93,12 @@ bool CheckedDiskRequests::still_in_drive(int disk) const {
   const KnownDisk* const known = known_.find(disk);
   const std::optional<dos::MediumIdentity> medium = drive_.medium();
   return known != nullptr && known->medium && medium && *known->medium == *medium;
+}
+
+void CheckedDiskRequests::note_disk_seen() {
+  if (!check_.keeps_roots_seen)
+    return;
+  const std::optional<std::string> root = dos::real_drive_root(check_.drive_letter);
+  if (root && std::find(seen_roots_.begin(), seen_roots_.end(), *root) == seen_roots_.end())
+    seen_roots_.push_back(*root);
 }
