@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/text_fields.h"
-#include "dos/disk/media.h"
+#include "dos/disk/key_wait.h"
 #include "fill/assign.h"
 #include "fill/checked_requests.h"
 #include "fill/disk_numbering.h"
@@ -233,7 +233,7 @@ TEST_F(Filling, MeasuresTheDiskInTheDrive) {
   EXPECT_EQ(measure_free_space(1, 1, window_), disk_bytes);
   // Space is taken in whole 512-byte clusters.
   pty::write_sized_file(disks_.disk(1) + "/F.DAT", 1000);
-  dos::forget_measured_media();
+  dos::after_key_wait();
   EXPECT_EQ(measure_free_space(1, 1, window_), disk_bytes - 1024);
 }
 

@@ -22,4 +22,12 @@ if [ -n "$above" ]; then
   echo "$above" >&2
   status=1
 fi
+# The platform's host side is its own: the rooms above src/dos/ (and the fuzz targets and
+# benchmarks, which stand where they do) reach it only through src/dos/disk/'s functions.
+into_host=$(grep -nE '^#include "dos/host/' $rooms fuzz bench -r)
+if [ -n "$into_host" ]; then
+  echo "includes of src/dos/host/ from above src/dos/:" >&2
+  echo "$into_host" >&2
+  status=1
+fi
 exit $status

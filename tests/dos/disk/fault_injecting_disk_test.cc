@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dos/disk/disk_interface.h"
+#include "dos/host/disk_interface.h"
 #include "pty/temp_tree.h"
 
 namespace {
