@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 
 #include "dos/disk/free_space.h"
-#include "dos/disk/media.h"
+#include "dos/disk/key_wait.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ volatile std::uint64_t sink = 0;
 void measure(const std::string& root, int count) {
   setenv("DSPAN_DRIVE_Q", root.c_str(), 1);
   setenv("DSPAN_DRIVE_Q_SIZE", "1G", 1);
-  dos::forget_measured_media();
+  dos::after_key_wait();
 
   Clock::time_point start = Clock::now();
   sink = sink + dos::disk_free_space(drive_q).available_clusters;

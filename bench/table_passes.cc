@@ -15,7 +15,7 @@
 
 #include "console/window.h"
 #include "disks/checked_requests.h"
-#include "dos/disk/written_media.h"
+#include "dos/disk/key_wait.h"
 #include "dos/memory.h"
 #include "dos/program_end.h"
 #include "dos/screen/terminal.h"
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     const double decisions = filling - copying_seconds;
 
     // Not timed: leaves nothing dirty for the benchmarks that follow.
-    dos::sync_written_drives();
+    dos::before_key_wait();
 
     std::printf("records %zu\n", table.size());
     std::printf("copies %d\n", copies);

@@ -7,9 +7,7 @@
 #include "console/frame_pieces.h"
 #include "console/key_source.h"
 #include "console/text_fields.h"
-#include "dos/disk/drives.h"
-#include "dos/disk/media.h"
-#include "dos/disk/written_media.h"
+#include "dos/disk/key_wait.h"
 #include "dos/program_end.h"
 #include "dos/screen/text_screen.h"
 
@@ -62,14 +60,9 @@ std::string disk_request(int disk) {
 }  // namespace
 
 int wait_for_key() {
-  // A disk may be taken out at any prompt: one whose writing may not be on it ends the run.
-  if (const std::optional<dos::SyncFailure> failure = dos::sync_written_drives())
-    dos::end_with_error_report(dos::named_report(dos::sync_failure_report(*failure)));
+  dos::before_key_wait();
   const int key = key_source().read_key();
-  // From here on every drive is looked up again, and its medium measured again, at its next
-  // use, and both are kept until the next wait.
-  dos::forget_drive_mapping();
-  dos::forget_measured_media();
+  dos::after_key_wait();
   return key;
 }
 

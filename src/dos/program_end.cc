@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "dos/disk/written_media.h"
+#include "dos/host/written_media.h"
 #include "dos/screen/console_output.h"
 #include "dos/screen/terminal.h"
 #include "dos/screen/text_screen.h"

@@ -14,7 +14,6 @@
 #include "dos/disk/directories.h"
 #include "dos/disk/drives.h"
 #include "dos/disk/find.h"
-#include "dos/disk/host_files.h"
 #include "dos/memory.h"
 #include "dos/program_end.h"
 #include "restore/chosen_files.h"

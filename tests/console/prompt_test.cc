@@ -9,7 +9,7 @@
 
 #include "dos/disk/drives.h"
 #include "dos/disk/free_space.h"
-#include "dos/disk/media.h"
+#include "dos/disk/key_wait.h"
 #include "dos/program_end.h"
 #include "dos/screen/text_screen.h"
 #include "pty/temp_tree.h"
@@ -206,8 +206,8 @@ TEST(WaitForKey, IsTheOneMomentADiskIsSwapped) {
   ASSERT_EQ(symlink((dir / "disk1").c_str(), drive.c_str()), 0);
   const test_support::ScopedEnv root("DSPAN_DRIVE_Q", drive);
   const test_support::ScopedEnv size("DSPAN_DRIVE_Q_SIZE", "64K");
-  dos::forget_drive_mapping();
-  dos::forget_measured_media();
+  dos::after_key_wait();
+  dos::after_key_wait();
   ASSERT_EQ(free_bytes_of_drive_q(), 65536u);
 
   // Another disk in the drive behind the program's back is not seen until a key is awaited.

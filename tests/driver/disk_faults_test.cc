@@ -12,7 +12,7 @@
 
 #include "dos/disk/fault_injecting_disk.h"
 #include "dos/disk/files.h"
-#include "dos/disk/media.h"
+#include "dos/disk/key_wait.h"
 #include "driver/command_line.h"
 #include "driver/session_state.h"
 #include "pty/temp_tree.h"
@@ -62,7 +62,7 @@ class DiskFaults : public testing::Test {
     state.arguments = {std::move(mode), std::move(destination), "C:\\*.*"};
     dos::ProgramEnd end = test_support::end_of([&state] { run_command_line(state); });
     console_ = console.text();
-    dos::forget_measured_media();
+    dos::after_key_wait();
     return end;
   }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dos/disk/drive_lock.h"
+#include "dos/host/drive_claim.h"
 #include "driver/set_run.h"
 #include "driver/traced_run.h"
 #include "pty/temp_tree.h"

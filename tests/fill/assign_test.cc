@@ -8,7 +8,7 @@
 
 #include "console/text_fields.h"
 #include "disks/checked_requests.h"
-#include "dos/disk/media.h"
+#include "dos/disk/key_wait.h"
 #include "fill/assign.h"
 #include "fill/disk_numbering.h"
 #include "fill/fill_fixture.h"
@@ -235,7 +235,7 @@ TEST_F(Filling, MeasuresTheDiskInTheDrive) {
   EXPECT_EQ(measure_free_space(run_, 1), disk_bytes);
   // Space is taken in whole 512-byte clusters.
   pty::write_sized_file(disks_.disk(1) + "/F.DAT", 1000);
-  dos::forget_measured_media();
+  dos::after_key_wait();
   EXPECT_EQ(measure_free_space(run_, 1), disk_bytes - 1024);
 }
 

@@ -8,7 +8,7 @@
 
 #include "console/key_source.h"
 #include "console/window.h"
-#include "dos/disk/media.h"
+#include "dos/disk/key_wait.h"
 #include "dos/program_end.h"
 #include "dos/screen/text_screen.h"
 #include "pty/temp_tree.h"
@@ -22,11 +22,11 @@ class ScopedVariable {
  public:
   ScopedVariable(const char* name, const std::string& value) {
     variable_.emplace(name, value);
-    dos::forget_measured_media();
+    dos::after_key_wait();
   }
   ~ScopedVariable() {
     variable_.reset();
-    dos::forget_measured_media();
+    dos::after_key_wait();
   }
   ScopedVariable(const ScopedVariable&) = delete;
   ScopedVariable& operator=(const ScopedVariable&) = delete;

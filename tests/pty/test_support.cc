@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "dos/disk/key_wait.h"
+
 namespace test_support {
 
 namespace {
@@ -20,6 +22,9 @@ void set_variable(const std::string& name, const std::optional<std::string>& val
     ::unsetenv(name.c_str());
   if (name == "TZ")
     ::tzset();
+  // The platform reads a drive's settings once between key waits: a test's change is one.
+  if (name.starts_with("DSPAN_DRIVE_"))
+    dos::after_key_wait();
 }
 
 /// A helper that cannot do its work leaves the test meaningless, so it stops the program.

@@ -17,7 +17,7 @@
 namespace test_support {
 
 /// Sets (or, with no value, unsets) an environment variable for the life of the object and gives
-/// the old value back afterwards. A change of TZ takes effect at once.
+/// the old value back afterwards. A change of TZ, or of a drive's variable, takes effect at once.
 class ScopedEnv {
  public:
   ScopedEnv(std::string name, std::optional<std::string> value);

@@ -22,4 +22,14 @@ if [ -n "$above" ]; then
   echo "$above" >&2
   status=1
 fi
+# The platform's host side is its own: the rooms above src/dos/ (and the benchmarks, which
+# stand where they do) reach it only through src/dos/disk/'s functions. A fuzz target of the
+# FAT engine, like the platform's own tests, reads it directly: only the fat_* targets may.
+into_host=$( (grep -nE '^#include "dos/host/' $rooms bench -r
+  grep -nE '^#include "dos/host/' fuzz -r --exclude='fat_*') )
+if [ -n "$into_host" ]; then
+  echo "includes of src/dos/host/ from above src/dos/:" >&2
+  echo "$into_host" >&2
+  status=1
+fi
 exit $status

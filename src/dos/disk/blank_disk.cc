@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dos/disk/free_space.h"
-#include "dos/disk/medium_walk.h"
+#include "dos/host/medium_walk.h"
 
 namespace dos {
 

@@ -1,65 +1,22 @@
 #include "dos/disk/directories.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "dos/disk/disk_interface.h"
-#include "dos/disk/drives.h"
-#include "dos/disk/find.h"
-#include "dos/disk/media.h"
-#include "dos/disk/written_media.h"
+#include "dos/disk/paths.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/drive_mapping.h"
+#include "dos/host/media.h"
+#include "dos/host/owned_fd.h"
+#include "dos/host/written_media.h"
 
 namespace dos {
 
 namespace {
-
-/// The names below the root, with "." dropped and ".." taking back the name before it; at the
-/// root ".." stays at the root, as on DOS.
-std::vector<std::string> names_below_root(std::string_view path) {
-  std::vector<std::string> names;
-  while (!path.empty()) {
-    const std::size_t end = std::min(path.find_first_of("\\/"), path.size());
-    const std::string_view name = path.substr(0, end);
-    path.remove_prefix(std::min(end + 1, path.size()));
-    if (name.empty() || name == ".")
-      continue;
-    if (name == "..") {
-      if (!names.empty())
-        names.pop_back();
-      continue;
-    }
-    names.emplace_back(name);
-  }
-  return names;
-}
-
-/// A directory held open while the walk goes down through it.
-class HeldDirectory {
- public:
-  explicit HeldDirectory(int fd) : fd_(fd) {}
-  ~HeldDirectory() {
-    if (fd_ >= 0)
-      close(fd_);
-  }
-  HeldDirectory(const HeldDirectory&) = delete;
-  HeldDirectory& operator=(const HeldDirectory&) = delete;
-
-  int fd() const { return fd_; }
-  void replace(int fd) {
-    if (fd_ >= 0)
-      close(fd_);
-    fd_ = fd;
-  }
-
- private:
-  int fd_;
-};
 
 Status error_of_mkdir(int failure) {
   switch (failure) {
@@ -77,14 +34,14 @@ Status error_of_mkdir(int failure) {
 }
 
 bool is_directory(const std::string& host) {
-  struct stat info {};
-  return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  const std::optional<FileStatus> info = disk_interface().status(host, Links::follow);
+  return info && info->is_directory();
 }
 
 }  // namespace
 
 Status make_directories(std::string_view dos_path) {
-  dos_path = dos_path.substr(0, dos_path.find('\0'));
+  dos_path = up_to_nul(dos_path);
   std::string host;
   char letter = '\0';
   if (dos_path.size() >= 2 && dos_path[1] == ':') {
@@ -97,28 +54,30 @@ Status make_directories(std::string_view dos_path) {
   } else {
     host = ".";
   }
-  HeldDirectory directory(open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (directory.fd() < 0)
+  // A directory held open while the walk goes down through it.
+  OwnedFd directory(disk_interface().open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!directory.valid())
     return error::invalid_drive;
   bool made_any = false;
-  for (const std::string& name : names_below_root(dos_path)) {
+  for (const std::string_view part : names_below_root(dos_path)) {
+    const std::string name(part);
     host += '/';
     host += name;
     // A floppy's full root takes no new directory, as it takes no new file.
     if (!room_for_entry_on_drive(letter, host))
       return error::disk_full;
-    if (disk_interface().make_directory(directory.fd(), name, 0777) == 0) {
+    if (disk_interface().make_directory(directory.get(), name, 0777) == 0) {
       made_any = true;
       note_written(host);
     } else if (errno != EEXIST) {
       return error_of_mkdir(errno);
     }
     // What holds the name must be a directory itself: a link is never gone through.
-    const int below =
-        openat(directory.fd(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (below < 0)
+    OwnedFd below(disk_interface().open_at(directory.get(), name,
+                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!below.valid())
       return errno == ENOTDIR || errno == ELOOP ? error::file_exists : error::path_not_found;
-    directory.replace(below);
+    directory = std::move(below);
   }
   // A new directory takes room on a medium whose free space is worked out from its contents.
   if (made_any)
@@ -127,7 +86,7 @@ Status make_directories(std::string_view dos_path) {
 }
 
 Status make_host_directories(std::string_view path) {
-  const std::optional<std::string> host = host_path(path);
+  const std::optional<std::string> host = mapped_host_path(path);
   if (!host)
     return error::invalid_drive;
   if (host->empty())
@@ -147,9 +106,8 @@ Status make_host_directories(std::string_view path) {
 }
 
 bool entry_exists(std::string_view path) {
-  const std::optional<std::string> host = host_path(path);
-  struct stat info {};
-  return host && lstat(host->c_str(), &info) == 0;
+  const std::optional<std::string> host = mapped_host_path(path);
+  return host && disk_interface().status(*host, Links::not_followed).has_value();
 }
 
 }  // namespace dos

@@ -2,7 +2,6 @@
 #define DSPAN_DOS_DISK_DRIVE_LOCK_H_
 
 #include <string>
-#include <string_view>
 
 namespace dos {
 
@@ -22,10 +21,6 @@ struct DriveClaim {
 /// to claim. The claim is held outside the medium, on the drive's root as named: the mount
 /// point or link where disks are swapped, not the disk in it.
 DriveClaim claim_drive(char letter);
-
-/// The name of the claim that stands for the drive whose root is named `root`: the same for
-/// every spelling of that directory, link or mount point.
-std::string drive_lock_name(std::string_view root);
 
 }  // namespace dos
 

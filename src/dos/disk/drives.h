@@ -5,30 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "dos/disk/status.h"
-
 namespace dos {
-
-/// The host directory that is the root of drive `letter` (A..Z, either case), from
-/// DSPAN_DRIVE_<letter>; nothing when the variable is unset, empty or names no directory, and
-/// nothing while a root that was a mount point when the run first found it is one no longer
-/// (the medium was taken out). Looked up once after each key wait and kept until the next.
-std::optional<std::string> drive_root(char letter);
 
 /// The host path of a DOS path: a leading "X:" becomes drive X's root, every '\' a '/', and the
 /// path is taken apart by its names, where ".." at the root stays at the root. A path with no
 /// drive stands as it is. Nothing when the path names a drive that is not there.
 std::optional<std::string> host_path(std::string_view dos_path);
-
-/// The host path of a DOS path whose file is to be written, emptied, deleted or renamed, or the
-/// DOS error that refuses it: the drive is not there, or a directory on the way below the
-/// drive root is a symbolic link or no directory at all. The file itself may be a link; the
-/// caller acts on the link, never through it.
-struct PathToChange {
-  std::string host;
-  Status status = {};
-};
-PathToChange host_path_to_change(std::string_view dos_path);
 
 /// Whether the file at `host_path` lies on the disk in drive `letter`: under its root as
 /// resolved now, links on either side followed. A drive that is not there holds nothing.
@@ -55,12 +37,9 @@ std::optional<std::string> real_drive_root(char letter);
 /// directory on the way exists.
 std::optional<std::string> resolved_path(std::string_view path);
 
-/// Whether the real path `path` is `root` or lies below it.
+/// Whether the real path `path` is `root` or lies below it (lies_below in the host's names is
+/// strictly below).
 bool lies_under(std::string_view path, std::string_view root);
-
-/// Called after every key wait: a disk may have been swapped, so every drive is looked up again
-/// at its next use.
-void forget_drive_mapping();
 
 }  // namespace dos
 

@@ -1,28 +1,27 @@
 #include "dos/disk/file_identity.h"
 
-#include <sys/stat.h>
-
 #include <string>
 
-#include "dos/disk/drives.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/drive_mapping.h"
 
 namespace dos {
 
 namespace {
 
 std::optional<FileIdentity> identity_of(const std::string& host, bool follow_link) {
-  struct stat info {};
-  if ((follow_link ? stat(host.c_str(), &info) : lstat(host.c_str(), &info)) != 0) {
+  const std::optional<FileStatus> info =
+      disk_interface().status(host, follow_link ? Links::follow : Links::not_followed);
+  if (!info) {
     return std::nullopt;
   }
-  return FileIdentity{static_cast<std::uint64_t>(info.st_dev),
-                      static_cast<std::uint64_t>(info.st_ino)};
+  return FileIdentity{info->device, info->inode};
 }
 
 }  // namespace
 
 std::optional<FileIdentity> identity_to_read(std::string_view path) {
-  const std::optional<std::string> host = host_path(path);
+  const std::optional<std::string> host = mapped_host_path(path);
   if (!host) {
     return std::nullopt;
   }

@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <optional>
 
-#include "dos/disk/disk_interface.h"
-#include "dos/disk/drives.h"
 #include "dos/disk/find.h"
-#include "dos/disk/host_files.h"
-#include "dos/disk/media.h"
-#include "dos/disk/written_media.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/drive_mapping.h"
+#include "dos/host/entry_attributes.h"
+#include "dos/host/host_errors.h"
+#include "dos/host/host_names.h"
+#include "dos/host/media.h"
+#include "dos/host/written_media.h"
 
 namespace dos {
 
@@ -21,21 +23,21 @@ namespace {
 struct Resolved {
   std::string host;
   Status status = {};
-  struct stat info {};
+  FileStatus info;
 };
 
 Resolved resolve(std::string_view dos_path) {
-  std::optional<std::string> host = host_path(dos_path);
+  std::optional<std::string> host = mapped_host_path(dos_path);
   if (!host) {
-    return Resolved{{}, error::invalid_drive};
+    return Resolved{{}, error::invalid_drive, {}};
   }
-  return Resolved{std::move(*host), {}};
+  return Resolved{std::move(*host), {}, {}};
 }
 
 /// Resolves `dos_path` for a change: no directory on its way below the drive root is a link.
 Resolved resolve_to_change(std::string_view dos_path) {
   PathToChange path = host_path_to_change(dos_path);
-  return Resolved{std::move(path.host), path.status};
+  return Resolved{std::move(path.host), path.status, {}};
 }
 
 /// Looks the file of `resolved` up, following a final symbolic link or not.
@@ -43,8 +45,11 @@ Resolved examine(Resolved resolved, bool follow_link) {
   if (!resolved.status.ok()) {
     return resolved;
   }
-  const char* host = resolved.host.c_str();
-  if ((follow_link ? stat(host, &resolved.info) : lstat(host, &resolved.info)) != 0) {
+  const std::optional<FileStatus> info =
+      disk_interface().status(resolved.host, follow_link ? Links::follow : Links::not_followed);
+  if (info) {
+    resolved.info = *info;
+  } else {
     resolved.status = dos_error_of(errno, resolved.host);
   }
   return resolved;
@@ -57,7 +62,7 @@ std::optional<std::uint16_t> get_attributes(std::string_view path) {
   if (!file.status.ok()) {
     return std::nullopt;
   }
-  return attribute_of_entry(file.info.st_mode, last_component(file.host));
+  return attribute_of_entry(file.info.mode, last_component(file.host));
 }
 
 Status set_attributes(std::string_view path, std::uint16_t attributes) {
@@ -65,12 +70,12 @@ Status set_attributes(std::string_view path, std::uint16_t attributes) {
   if (!file.status.ok()) {
     return file.status;
   }
-  const mode_t old_mode = file.info.st_mode & 07777;
+  const mode_t old_mode = file.info.mode & 07777;
   // Only the owner's write permission carries the read-only bit, so a mode given back after
   // clearing and setting it again is exactly the one it had.
   const mode_t new_mode =
       (attributes & attribute::read_only) != 0 ? old_mode & ~S_IWUSR : old_mode | S_IWUSR;
-  if (new_mode != old_mode && chmod(file.host.c_str(), new_mode) != 0) {
+  if (new_mode != old_mode && disk_interface().change_mode(file.host, new_mode) != 0) {
     return dos_error_of(errno, file.host);
   }
   return 0;
@@ -81,7 +86,7 @@ Status delete_file(std::string_view path) {
   if (!file.status.ok()) {
     return file.status;
   }
-  const mode_t mode = file.info.st_mode;
+  const mode_t mode = file.info.mode;
   // Checked here: a process running as root could unlink a read-only file, DOS would not.
   if (S_ISDIR(mode) || (S_ISREG(mode) && (mode & S_IWUSR) == 0)) {
     return error::access_denied;
@@ -90,7 +95,7 @@ Status delete_file(std::string_view path) {
     return dos_error_of(errno, file.host);
   }
   if (S_ISREG(mode)) {
-    note_file_resized(file.host, static_cast<std::uint64_t>(file.info.st_size), 0);
+    note_file_resized(file.host, file.info.size, 0);
     note_entry_removed(file.host);
   }
   note_written(file.host);
@@ -106,15 +111,15 @@ Status rename_file(std::string_view old_path, std::string_view new_path) {
   if (!to.status.ok()) {
     return to.status;
   }
-  struct stat info {};
-  if (lstat(from.host.c_str(), &info) != 0) {
+  const std::optional<FileStatus> info = disk_interface().status(from.host, Links::not_followed);
+  if (!info) {
     return dos_error_of(errno, from.host);
   }
   if (disk_interface().rename(from.host, to.host) != 0) {
     return dos_error_of(errno, to.host);
   }
-  if (S_ISREG(info.st_mode)) {
-    const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (info->is_regular()) {
+    const std::uint64_t size = info->size;
     note_file_resized(from.host, size, 0);
     note_entry_removed(from.host);
     note_file_resized(to.host, 0, size);

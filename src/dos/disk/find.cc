@@ -1,7 +1,6 @@
 #include "dos/disk/find.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +10,13 @@
 #include <utility>
 
 #include "dos/disk/drives.h"
-#include "dos/disk/host_dates.h"
-#include "dos/disk/host_files.h"
 #include "dos/disk/paths.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/entry_attributes.h"
+#include "dos/host/host_dates.h"
+#include "dos/host/host_errors.h"
+#include "dos/host/host_names.h"
+#include "dos/host/owned_fd.h"
 
 namespace dos {
 
@@ -57,15 +60,6 @@ bool has_wildcard(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
 
-std::string joined(const std::string& directory, std::string_view name) {
-  std::string path = directory;
-  if (path.empty() || path.back() != '/') {
-    path += '/';
-  }
-  path += name;
-  return path;
-}
-
 /// The entry reported last, and whether its name was a link.
 struct LastFound {
   std::string path;
@@ -78,25 +72,25 @@ std::optional<LastFound> last_found;
 /// stat'ed (a broken link, or gone since the directory was read).
 bool report(FindRecord& record, std::string_view name) {
   std::string path = joined(record.directory, name);
-  struct stat info {};
   // The link itself first: of a plain file that one lookup says all.
-  if (lstat(path.c_str(), &info) != 0) {
+  std::optional<FileStatus> info = disk_interface().status(path, Links::not_followed);
+  if (!info) {
     return false;
   }
-  const bool is_link = S_ISLNK(info.st_mode);
-  if (is_link && stat(path.c_str(), &info) != 0) {
+  const bool is_link = info->is_link();
+  if (is_link && !(info = disk_interface().status(path, Links::follow))) {
     return false;
   }
   last_found = LastFound{std::move(path), is_link};
-  const PackedStamp stamp = packed_stamp_of(info.st_mtime);
-  record.attribute = attribute_of_entry(info.st_mode, name);
+  const PackedStamp stamp = packed_stamp_of(static_cast<std::time_t>(info->modified_seconds));
+  record.attribute = attribute_of_entry(info->mode, name);
   record.time = stamp.time;
   record.date = stamp.date;
   record.size = 0;
-  if (S_ISREG(info.st_mode)) {
+  if (info->is_regular()) {
     // A size beyond 32 bits is shown as the largest one rather than wrapped to a small one.
     constexpr auto max_size = std::numeric_limits<std::uint32_t>::max();
-    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t size = info->size;
     record.size = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, max_size));
   }
   record.name = name;
@@ -133,29 +127,28 @@ std::string search_directory(const std::string& host_directory) {
   return directory;
 }
 
+/// The DOS error of a directory that could not be opened to be searched.
+Status error_of_unopened(FindRecord& record, int failure) {
+  if (failure != ENOENT && failure != ENOTDIR) {
+    record.unreadable = std::strerror(failure);
+  }
+  if (failure == EMFILE || failure == ENFILE)
+    return error::too_many_open_files;
+  return failure == EACCES ? error::access_denied : error::path_not_found;
+}
+
 Status scan_directory(FindRecord& record, std::string_view pattern) {
-  DIR* directory = opendir(record.directory.c_str());
-  if (directory == nullptr) {
-    const int failure = errno;
-    if (failure != ENOENT && failure != ENOTDIR) {
-      record.unreadable = std::strerror(failure);
-    }
-    if (failure == EMFILE || failure == ENFILE)
-      return error::too_many_open_files;
-    return failure == EACCES ? error::access_denied : error::path_not_found;
+  OwnedFd directory(disk_interface().open(record.directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  if (!directory.valid()) {
+    return error_of_unopened(record, errno);
   }
-  for (;;) {
-    errno = 0;
-    const dirent* entry = readdir(directory);
-    if (entry == nullptr) {
-      break;
+  const int read = disk_interface().read_directory(directory.get(), [&](std::string_view name) {
+    if (wildcard_match(pattern, name)) {
+      add_match(record, name);
     }
-    if (wildcard_match(pattern, entry->d_name)) {
-      add_match(record, entry->d_name);
-    }
-  }
-  const int failure = errno;
-  closedir(directory);
+  });
+  const int failure = read == 0 ? 0 : errno;
+  directory.close();
   // Part of a directory is not the directory: nothing is reported from it.
   if (failure != 0) {
     record.unreadable = std::strerror(failure);
@@ -192,7 +185,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 }
 
 Status find_first(std::string_view path, FindRecord& record) {
-  const std::string_view text = path.substr(0, path.find('\0'));
+  const std::string_view text = up_to_nul(path);
   record.directory.clear();
   record.matched_names.clear();
   record.matches.clear();

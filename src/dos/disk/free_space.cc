@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "dos/disk/drives.h"
-#include "dos/disk/media.h"
 #include "dos/disk/media_settings.h"
+#include "dos/host/drive_mapping.h"
+#include "dos/host/media.h"
 
 namespace dos {
 

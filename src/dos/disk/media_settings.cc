@@ -1,9 +1,9 @@
 #include "dos/disk/media_settings.h"
 
-#include <cstdlib>
 #include <limits>
 #include <string>
 
+#include "dos/host/drive_settings.h"
 #include "dos/program_end.h"
 
 namespace dos {
@@ -78,20 +78,20 @@ std::optional<MediumFormat> parse_medium(std::string_view text) {
 }
 
 std::optional<MediumFormat> simulated_medium(char letter) {
-  const char* value = std::getenv(size_variable(letter).c_str());
-  if (value == nullptr) {
+  const DriveSettings* settings = drive_settings(letter);
+  if (settings == nullptr || !settings->size) {
     return std::nullopt;
   }
-  return parse_medium(value);
+  return parse_medium(*settings->size);
 }
 
 void check_media_settings() {
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::string variable = size_variable(letter);
-    const char* value = std::getenv(variable.c_str());
-    if (value == nullptr || *value == '\0' || parse_medium(value)) {
+    const std::optional<std::string>& value = drive_settings(letter)->size;
+    if (!value || value->empty() || parse_medium(*value)) {
       continue;
     }
+    const std::string variable = size_variable(letter);
     // Taken as no size, the drive would get the host's whole free space: a set planned for
     // small disks would be written as one large one.
     end_with_error_report(

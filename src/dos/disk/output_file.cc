@@ -1,39 +1,39 @@
 #include "dos/disk/output_file.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <optional>
 
-#include "dos/disk/drives.h"
-#include "dos/disk/find.h"
-#include "dos/disk/host_files.h"
-#include "dos/disk/media.h"
-#include "dos/disk/written_media.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/drive_mapping.h"
+#include "dos/host/host_errors.h"
+#include "dos/host/media.h"
+#include "dos/host/whole_file.h"
+#include "dos/host/written_media.h"
 
 namespace dos {
 
 namespace {
 
 bool regular_file_at(const std::string& host_path) {
-  struct stat held {};
-  return lstat(host_path.c_str(), &held) == 0 && S_ISREG(held.st_mode);
+  const std::optional<FileStatus> held = disk_interface().status(host_path, Links::not_followed);
+  return held && held->is_regular();
 }
 
 }  // namespace
 
+OutputFile::OutputFile() : file_(std::make_unique<WholeFile>()) {}
+
 OutputFile::~OutputFile() {
-  if (file_.is_open()) {
-    note_file_resized(file_.unfinished_path(), size_, 0);
+  if (file_->is_open()) {
+    note_file_resized(file_->unfinished_path(), size_, 0);
   }
 }
 
 Status OutputFile::open(std::string_view path) {
-  if (file_.is_open()) {
-    note_file_resized(file_.unfinished_path(), size_, 0);
-    file_.discard();
+  if (file_->is_open()) {
+    note_file_resized(file_->unfinished_path(), size_, 0);
+    file_->discard();
   }
   size_ = 0;
   written_ = false;
@@ -42,17 +42,17 @@ Status OutputFile::open(std::string_view path) {
   if (!host.status.ok()) {
     return host.status;
   }
-  return file_.create(host.host);
+  return file_->create(host.host);
 }
 
 bool OutputFile::write(std::string_view bytes) {
-  if (!file_.is_open() || failed_) {
+  if (!file_->is_open() || failed_) {
     return false;
   }
   written_ = true;
-  const std::string& at = file_.unfinished_path();
+  const std::string& at = file_->unfinished_path();
   const std::uint64_t room = room_for_append(at, size_, bytes.size());
-  const std::size_t written = write_fully(file_.fd(), bytes.substr(0, room));
+  const std::size_t written = write_fully(file_->fd(), bytes.substr(0, room));
   note_file_resized(at, size_, size_ + written);
   size_ += written;
   failed_ = written != bytes.size();
@@ -60,13 +60,13 @@ bool OutputFile::write(std::string_view bytes) {
 }
 
 Status OutputFile::close() {
-  if (!file_.is_open()) {
+  if (!file_->is_open()) {
     return {};
   }
-  const std::string unfinished = file_.unfinished_path();
+  const std::string unfinished = file_->unfinished_path();
   // Nothing written: an older file of the name is left as it was.
-  if (!written_ && regular_file_at(file_.path())) {
-    file_.discard();
+  if (!written_ && regular_file_at(file_->path())) {
+    file_->discard();
     return {};
   }
   // The index takes its name only once it and every copy it may name are on the medium, so
@@ -76,16 +76,16 @@ Status OutputFile::close() {
   if (status.ok()) {
     if (const std::optional<SyncFailure> unsynced = sync_written_drives()) {
       failure_reason_ = unsynced->reason;
-      status = error_of_failed_creation(EIO, file_.path());
-    } else if (fdatasync(file_.fd()) != 0) {
+      status = error_of_failed_creation(EIO, file_->path());
+    } else if (disk_interface().sync_data(file_->fd()) != 0) {
       failure_reason_ = std::strerror(errno);
-      status = error_of_failed_creation(errno, file_.path());
+      status = error_of_failed_creation(errno, file_->path());
     } else {
-      status = file_.finish();
+      status = file_->finish();
     }
   }
   if (!status.ok()) {
-    file_.discard();
+    file_->discard();
     note_file_resized(unfinished, size_, 0);
   }
   size_ = 0;

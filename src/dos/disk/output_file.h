@@ -2,20 +2,22 @@
 #define DSPAN_DOS_DISK_OUTPUT_FILE_H_
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "dos/disk/status.h"
-#include "dos/disk/whole_file.h"
 
 namespace dos {
+
+class WholeFile;
 
 /// A text file written on a drive (the index file), under the unfinished name until it is closed
 /// whole: an existing file of its name keeps its content until then, and keeps it for good when
 /// nothing was written. A symbolic link at the path is replaced, never written through.
 class OutputFile {
  public:
-  OutputFile() = default;
+  OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
   /// Without close(), what was written is removed again.
@@ -35,7 +37,7 @@ class OutputFile {
   const std::string& failure_reason() const { return failure_reason_; }
 
  private:
-  WholeFile file_;
+  std::unique_ptr<WholeFile> file_;
   std::uint64_t size_ = 0;
   bool written_ = false;
   bool failed_ = false;

@@ -6,16 +6,8 @@ namespace {
 
 constexpr std::size_t max_part = 255;
 
-std::string_view up_to_nul(std::string_view text) {
-  return text.substr(0, text.find('\0'));
-}
-
 std::string cut(std::string_view part) {
   return std::string(part.substr(0, max_part));
-}
-
-bool is_separator(char c) {
-  return c == '\\' || c == '/';
 }
 
 }  // namespace
@@ -78,6 +70,33 @@ std::string upper_cased(std::string_view name) {
   for (char& c : upper)
     c = upper_case(c);
   return upper;
+}
+
+std::optional<std::size_t> drive_index(char letter) {
+  if (letter >= 'a' && letter <= 'z')
+    return static_cast<std::size_t>(letter - 'a');
+  if (letter >= 'A' && letter <= 'Z')
+    return static_cast<std::size_t>(letter - 'A');
+  return std::nullopt;
+}
+
+std::vector<std::string_view> names_below_root(std::string_view rest) {
+  std::vector<std::string_view> names;
+  std::size_t at = 0;
+  while (at <= rest.size()) {
+    std::size_t end = at;
+    while (end < rest.size() && !is_separator(rest[end]))
+      ++end;
+    const std::string_view name = rest.substr(at, end - at);
+    if (name == "..") {
+      if (!names.empty())
+        names.pop_back();
+    } else if (!name.empty() && name != ".") {
+      names.push_back(name);
+    }
+    at = end + 1;
+  }
+  return names;
 }
 
 }  // namespace dos

@@ -2,8 +2,10 @@
 #define DSPAN_DOS_DISK_PATHS_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -14,6 +16,23 @@ struct PathParts {
   std::string base;
   std::string extension;  ///< keeps its leading dot
 };
+
+/// `text` up to its first NUL: the part of a DOS string that counts.
+inline std::string_view up_to_nul(std::string_view text) {
+  return text.substr(0, text.find('\0'));
+}
+
+/// Whether `c` separates the names of a path: DOS's '\', and '/' as DOS takes it too.
+inline bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+/// Which drive `letter` is (A..Z, either case), from 0; nothing for any other character.
+std::optional<std::size_t> drive_index(char letter);
+
+/// The names of a path below a drive root: "." is dropped, ".." takes back the name before it
+/// and at the root stays there, as on DOS.
+std::vector<std::string_view> names_below_root(std::string_view rest);
 
 /// Splits `path`, read up to its first NUL. Directory, base and extension are cut to 255
 /// characters each.

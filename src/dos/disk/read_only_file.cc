@@ -1,30 +1,25 @@
 #include "dos/disk/read_only_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <optional>
 #include <string>
 
-#include "dos/disk/drives.h"
-#include "dos/disk/host_files.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/drive_mapping.h"
+#include "dos/host/host_errors.h"
+#include "dos/host/owned_fd.h"
 
 namespace dos {
 
 namespace {
 
-/// Puts the file's cached pages out of memory, so that what is read next comes from the medium.
-/// Pages still waiting to be written cannot be dropped: they go to the medium first, and false
-/// when they could not, errno set: what would be read then is not what the medium holds.
-bool drop_cached_pages(int fd) {
-  if (fdatasync(fd) != 0)
-    return false;
-#if defined(POSIX_FADV_DONTNEED)
-  posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-#endif
-  return true;
+/// Puts what is still waiting to be written of the file on its medium, so that its cached pages
+/// can be let go and what is read next comes from the medium; false, errno set, when it could
+/// not: what would be read then is not what the medium holds.
+bool pending_pages_written(int fd, ReadOnlyFile::From from) {
+  return from == ReadOnlyFile::From::cache || disk_interface().sync_data(fd) == 0;
 }
 
 }  // namespace
@@ -35,22 +30,20 @@ ReadOnlyFile::~ReadOnlyFile() {
 
 Status ReadOnlyFile::open(std::string_view path, From from) {
   close();
-  const std::optional<std::string> host = host_path(path);
+  const std::optional<std::string> host = mapped_host_path(path);
   if (!host)
     return error::invalid_drive;
-  OwnedFd fd(::open(host->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  // Opened without waiting on a FIFO put in its place; a regular file's reads never wait.
+  OwnedFd fd(disk_interface().open(*host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
   if (!fd.valid())
     return dos_error_of(errno, *host);
-  struct stat info {};
-  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+  const std::optional<FileStatus> info = disk_interface().status_of(fd.get());
+  if (!info || !info->is_regular())
     return error::access_denied;
-  fcntl(fd.get(), F_SETFL, fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-  if (from == From::medium && !drop_cached_pages(fd.get()))
+  if (!pending_pages_written(fd.get(), from))
     return dos_error_of(errno, *host);
-#if defined(POSIX_FADV_SEQUENTIAL)
-  posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-  size_ = static_cast<std::uint64_t>(info.st_size);
+  disk_interface().advise_reading(fd.get(), from == From::medium);
+  size_ = info->size;
   fd_ = fd.release();
   return {};
 }
@@ -60,7 +53,7 @@ std::int64_t ReadOnlyFile::read(std::span<std::byte> into) {
     return -1;
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t got = ::read(fd_, into.data() + done, into.size() - done);
+    const ssize_t got = disk_interface().read(fd_, into.data() + done, into.size() - done);
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0)

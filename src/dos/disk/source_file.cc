@@ -1,19 +1,17 @@
 #include "dos/disk/source_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <ctime>
 #include <optional>
 
-#include "dos/disk/disk_interface.h"
-#include "dos/disk/drives.h"
-#include "dos/disk/find.h"
-#include "dos/disk/host_dates.h"
-#include "dos/disk/host_files.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/drive_mapping.h"
+#include "dos/host/host_dates.h"
+#include "dos/host/host_errors.h"
+#include "dos/host/owned_fd.h"
 
 namespace dos {
 
@@ -31,22 +29,28 @@ OpenSource open_source;
 /// Opens the regular file at `host_path` for reading, or refuses it (errno set). A FIFO or a
 /// device found in a source's place is not opened when it is seen beforehand, and the open
 /// itself never waits, so that nothing can hold the run up; `info` describes what was opened.
-OwnedFd open_regular_file(const std::string& host_path, struct stat& info) {
-  if (stat(host_path.c_str(), &info) != 0) {
+OwnedFd open_regular_file(const std::string& host_path, FileStatus& info) {
+  std::optional<FileStatus> seen = disk_interface().status(host_path, Links::follow);
+  if (!seen) {
     return OwnedFd();
   }
-  if (S_ISREG(info.st_mode)) {
+  info = *seen;
+  if (info.is_regular()) {
     OwnedFd fd(disk_interface().open(host_path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-    // Looked at again: the name may have been given to something else in between. Left
-    // non-blocking: a regular file's reads never wait on it.
-    if (fd.valid() && fstat(fd.get(), &info) == 0 && S_ISREG(info.st_mode)) {
-      return fd;
-    }
     if (!fd.valid()) {
       return fd;
     }
+    // Looked at again: the name may have been given to something else in between. Left
+    // non-blocking: a regular file's reads never wait on it.
+    seen = disk_interface().status_of(fd.get());
+    if (seen) {
+      info = *seen;
+    }
+    if (seen && info.is_regular()) {
+      return fd;
+    }
   }
-  errno = S_ISDIR(info.st_mode) ? EISDIR : EACCES;
+  errno = info.is_directory() ? EISDIR : EACCES;
   return OwnedFd();
 }
 
@@ -67,30 +71,29 @@ SourceFile::~SourceFile() {
 
 Status SourceFile::open(std::string_view path) {
   close();
-  const std::optional<std::string> host = host_path(path);
+  const std::optional<std::string> host = mapped_host_path(path);
   if (!host) {
     return error::invalid_drive;
   }
-  struct stat info {};
+  FileStatus info;
   fd_ = open_regular_file(*host, info).release();
   if (fd_ < 0) {
     return dos_error_of(errno, *host);
   }
-  opened_size_ = static_cast<std::uint64_t>(info.st_size);
-  opened_seconds_ = info.st_mtim.tv_sec;
-  opened_nanoseconds_ = info.st_mtim.tv_nsec;
-  open_source = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-                 fd_};
+  opened_size_ = info.size;
+  opened_seconds_ = info.modified_seconds;
+  opened_nanoseconds_ = info.modified_nanoseconds;
+  open_source = {info.device, info.inode, fd_};
   return {};
 }
 
 bool SourceFile::changed_since_open() const {
-  struct stat now {};
-  if (fd_ < 0 || fstat(fd_, &now) != 0) {
+  const std::optional<FileStatus> now = fd_ < 0 ? std::nullopt : disk_interface().status_of(fd_);
+  if (!now) {
     return true;
   }
-  return static_cast<std::uint64_t>(now.st_size) != opened_size_ ||
-         now.st_mtim.tv_sec != opened_seconds_ || now.st_mtim.tv_nsec != opened_nanoseconds_;
+  return now->size != opened_size_ || now->modified_seconds != opened_seconds_ ||
+         now->modified_nanoseconds != opened_nanoseconds_;
 }
 
 SourceLook SourceFile::look_at_open() const {
@@ -98,11 +101,11 @@ SourceLook SourceFile::look_at_open() const {
 }
 
 std::optional<SourceLook> SourceFile::look_now() const {
-  struct stat now {};
-  if (fd_ < 0 || fstat(fd_, &now) != 0) {
+  const std::optional<FileStatus> now = fd_ < 0 ? std::nullopt : disk_interface().status_of(fd_);
+  if (!now) {
     return std::nullopt;
   }
-  return look_of(static_cast<std::uint64_t>(now.st_size), now.st_mtim.tv_sec);
+  return look_of(now->size, static_cast<std::time_t>(now->modified_seconds));
 }
 
 bool SourceFile::read_exact(std::span<std::byte> into) {
@@ -132,11 +135,11 @@ void SourceFile::close() {
 }
 
 std::optional<std::string> read_whole_file(std::string_view path) {
-  const std::optional<std::string> host = host_path(path);
+  const std::optional<std::string> host = mapped_host_path(path);
   if (!host) {
     return std::nullopt;
   }
-  struct stat info {};
+  FileStatus info;
   const OwnedFd fd = open_regular_file(*host, info);
   if (!fd.valid()) {
     return std::nullopt;

@@ -1,9 +1,5 @@
 #include "dos/disk/target.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <array>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -11,13 +7,12 @@
 #include <memory>
 #include <optional>
 
-#include "dos/disk/drives.h"
-#include "dos/disk/find.h"
-#include "dos/disk/host_dates.h"
-#include "dos/disk/host_files.h"
-#include "dos/disk/media.h"
 #include "dos/disk/source_file.h"
-#include "dos/disk/whole_file.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/drive_mapping.h"
+#include "dos/host/host_dates.h"
+#include "dos/host/media.h"
+#include "dos/host/whole_file.h"
 
 namespace dos {
 
@@ -50,11 +45,9 @@ std::unique_ptr<std::byte[]> stream_buffer;
 std::size_t buffered = 0;
 
 void start_writeback(Target& file) {
-#if defined(SYNC_FILE_RANGE_WRITE)
   // Only starts the writing; durability still comes from the sync before a key wait.
-  sync_file_range(file.file.fd(), static_cast<off_t>(file.handed_to_disk),
-                  static_cast<off_t>(file.on_file - file.handed_to_disk), SYNC_FILE_RANGE_WRITE);
-#endif
+  disk_interface().start_writeback(file.file.fd(), file.handed_to_disk,
+                                   file.on_file - file.handed_to_disk);
   file.handed_to_disk = file.on_file;
 }
 
@@ -110,9 +103,8 @@ void stamp(int fd, int year, int month, int day, int hour, int minute) {
   if (!moment) {
     return;
   }
-  const std::array<struct timespec, 2> times{timespec{*moment, 0}, timespec{*moment, 0}};
   // A stamp that cannot be set is not reported; the copy itself is whole.
-  futimens(fd, times.data());
+  disk_interface().stamp(fd, static_cast<std::int64_t>(*moment));
 }
 
 /// True when a simulated medium holds `host_path`. Media are neither defined nor swapped while
@@ -125,11 +117,11 @@ bool lies_on_simulated_medium(const std::string& host_path) {
 }  // namespace
 
 bool target_is_open_source(std::string_view path) {
-  const std::optional<std::string> host = host_path(path);
-  struct stat found {};
-  return host && lstat(host->c_str(), &found) == 0 && S_ISREG(found.st_mode) &&
-         is_open_source(static_cast<std::uint64_t>(found.st_dev),
-                        static_cast<std::uint64_t>(found.st_ino));
+  const std::optional<std::string> host = mapped_host_path(path);
+  if (!host)
+    return false;
+  const std::optional<FileStatus> found = disk_interface().status(*host, Links::not_followed);
+  return found && found->is_regular() && is_open_source(found->device, found->inode);
 }
 
 namespace {

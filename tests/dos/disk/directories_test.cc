@@ -9,6 +9,7 @@
 
 #include "dos/disk/drives.h"
 #include "dos/disk/find.h"
+#include "dos/host/drive_mapping.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 

@@ -1,4 +1,5 @@
 #include "dos/disk/drive_lock.h"
+#include "dos/host/drive_claim.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

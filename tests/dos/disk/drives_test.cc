@@ -1,4 +1,5 @@
 #include "dos/disk/drives.h"
+#include "dos/host/drive_mapping.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "dos/disk/find.h"
+#include "dos/disk/key_wait.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 
@@ -52,11 +54,11 @@ TEST_F(DriveMapping, IsKeptUntilTheNextKeyWaitForgetsIt) {
   // the key wait has forgotten the mapping.
   ASSERT_EQ(rename(disk.c_str(), (dir_ / "away").c_str()), 0);
   EXPECT_EQ(dos::drive_root('Q'), link);
-  dos::forget_drive_mapping();
+  dos::after_key_wait();
   EXPECT_EQ(dos::drive_root('Q'), std::nullopt);
   ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
   ASSERT_EQ(symlink((dir_ / "away").c_str(), (disk + "/SUB").c_str()), 0);
-  dos::forget_drive_mapping();
+  dos::after_key_wait();
   EXPECT_EQ(dos::drive_root('Q'), link);
   EXPECT_EQ(dos::host_path_to_change("Q:\\SUB\\X").status, dos::error::access_denied);
 }

@@ -153,4 +153,94 @@ std::optional<std::uint64_t> FaultInjectingDisk::free_bytes(const std::string& h
   return real_.free_bytes(host_path);
 }
 
+bool FaultInjectingDisk::passes(Call call, const std::vector<std::string>& paths) {
+  const int error = meet(call, paths);
+  if (error != 0)
+    errno = error;
+  return error == 0;
+}
+
+std::string FaultInjectingDisk::in_directory(int directory_fd, const std::string& name) const {
+  return paths_of(directory_fd).front() + "/" + name;
+}
+
+int FaultInjectingDisk::open_at(int directory_fd, const std::string& name, int flags) {
+  const std::string path = in_directory(directory_fd, name);
+  if (!passes(Call::open, {path}))
+    return -1;
+  const int fd = real_.open_at(directory_fd, name, flags);
+  if (fd >= 0)
+    open_files_[fd] = path;
+  return fd;
+}
+
+int FaultInjectingDisk::change_mode(const std::string& host_path, unsigned mode) {
+  return passes(Call::change_mode, {host_path}) ? real_.change_mode(host_path, mode) : -1;
+}
+
+std::optional<dos::FileStatus> FaultInjectingDisk::status(const std::string& host_path,
+                                                          dos::Links links) {
+  if (!passes(Call::status, {host_path}))
+    return std::nullopt;
+  return real_.status(host_path, links);
+}
+
+std::optional<dos::FileStatus> FaultInjectingDisk::status_of(int fd) {
+  if (!passes(Call::status, paths_of(fd)))
+    return std::nullopt;
+  return real_.status_of(fd);
+}
+
+std::optional<dos::FileStatus> FaultInjectingDisk::status_at(int directory_fd,
+                                                             const std::string& name) {
+  if (!passes(Call::status, {in_directory(directory_fd, name)}))
+    return std::nullopt;
+  return real_.status_at(directory_fd, name);
+}
+
+std::optional<bool> FaultInjectingDisk::mount_point(const std::string& host_path) {
+  if (!passes(Call::status, {host_path}))
+    return std::nullopt;
+  return real_.mount_point(host_path);
+}
+
+std::optional<std::string> FaultInjectingDisk::real_path(const std::string& host_path) {
+  if (!passes(Call::status, {host_path}))
+    return std::nullopt;
+  return real_.real_path(host_path);
+}
+
+int FaultInjectingDisk::read_directory(int directory_fd,
+                                       const std::function<void(std::string_view name)>& each) {
+  if (!passes(Call::read_directory, paths_of(directory_fd)))
+    return -1;
+  return real_.read_directory(directory_fd, each);
+}
+
+int FaultInjectingDisk::stamp(int fd, std::int64_t seconds) {
+  return passes(Call::stamp, paths_of(fd)) ? real_.stamp(fd, seconds) : -1;
+}
+
+void FaultInjectingDisk::start_writeback(int fd, std::uint64_t offset, std::uint64_t count) {
+  real_.start_writeback(fd, offset, count);
+}
+
+int FaultInjectingDisk::sync_data(int fd) {
+  return passes(Call::sync, paths_of(fd)) ? real_.sync_data(fd) : -1;
+}
+
+int FaultInjectingDisk::sync(int fd, bool whole_filesystem) {
+  return passes(Call::sync, paths_of(fd)) ? real_.sync(fd, whole_filesystem) : -1;
+}
+
+void FaultInjectingDisk::advise_reading(int fd, bool from_medium) {
+  real_.advise_reading(fd, from_medium);
+}
+
+std::optional<dos::MediumIdentity> FaultInjectingDisk::medium_identity(const std::string& root) {
+  if (!passes(Call::status, {root}))
+    return std::nullopt;
+  return real_.medium_identity(root);
+}
+
 }  // namespace disk_test

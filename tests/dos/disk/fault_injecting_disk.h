@@ -9,12 +9,29 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/disk/disk_interface.h"
+#include "dos/host/real_disk.h"
 
 namespace disk_test {
 
-/// The calls of the disk interface a fault can be put on.
-enum class Call { open, read, write, close, rename, remove, make_directory, free_space, link };
+/// The calls of the disk interface a fault can be put on: looking at a file (status: a stat, a
+/// real path, a mount point or the medium's identity), reading a directory, stamping a file,
+/// changing its mode and syncing (a file's data or a whole filesystem) among them.
+enum class Call {
+  open,
+  read,
+  write,
+  close,
+  rename,
+  remove,
+  make_directory,
+  free_space,
+  link,
+  status,
+  read_directory,
+  stamp,
+  change_mode,
+  sync,
+};
 
 /// The real filesystem with chosen calls made to fail: while it lives it is the disk interface
 /// in use, every call it does not fail goes through to the host, and it counts them all. It is a
@@ -24,9 +41,11 @@ class FaultInjectingDisk : public dos::DiskInterface {
   FaultInjectingDisk();
 
   /// Makes the `nth` call (1 for the next) of kind `call` on a path containing `path_part`
-  /// fail with `error`. A write or close is on the path its descriptor was opened with; a
-  /// rename, replacing or not, on both of its paths; a directory made in an open directory on
-  /// its name there. A failed close still releases the descriptor.
+  /// fail with `error`. A call on a descriptor (a write, a close, a status, a directory read, a
+  /// stamp, a sync) is on the path it was opened with, an open in an open directory on that
+  /// directory's path and its name; a rename, replacing or not, on both of its paths; a
+  /// directory made in an open directory on its name there. A failed close still releases the
+  /// descriptor.
   void fail(Call call, int nth, int error, std::string_view path_part = "");
 
   /// The calls of kind `call` made so far on a path containing `path_part`, failed ones too.
@@ -51,6 +70,21 @@ class FaultInjectingDisk : public dos::DiskInterface {
   int remove(const std::string& host_path) override;
   int make_directory(int directory_fd, const std::string& name, mode_t mode) override;
   std::optional<std::uint64_t> free_bytes(const std::string& host_path) override;
+  int open_at(int directory_fd, const std::string& name, int flags) override;
+  int change_mode(const std::string& host_path, unsigned mode) override;
+  std::optional<dos::FileStatus> status(const std::string& host_path, dos::Links links) override;
+  std::optional<dos::FileStatus> status_of(int fd) override;
+  std::optional<dos::FileStatus> status_at(int directory_fd, const std::string& name) override;
+  std::optional<bool> mount_point(const std::string& host_path) override;
+  std::optional<std::string> real_path(const std::string& host_path) override;
+  int read_directory(int directory_fd,
+                     const std::function<void(std::string_view name)>& each) override;
+  int stamp(int fd, std::int64_t seconds) override;
+  void start_writeback(int fd, std::uint64_t offset, std::uint64_t count) override;
+  int sync_data(int fd) override;
+  int sync(int fd, bool whole_filesystem) override;
+  void advise_reading(int fd, bool from_medium) override;
+  std::optional<dos::MediumIdentity> medium_identity(const std::string& root) override;
 
  private:
   struct Fault {
@@ -63,6 +97,9 @@ class FaultInjectingDisk : public dos::DiskInterface {
 
   /// Counts a call on `paths`; the error of a fault it meets, or 0 when it goes through.
   int meet(Call call, const std::vector<std::string>& paths);
+  /// As meet, errno set to the fault's error when one is met; true when the call goes through.
+  bool passes(Call call, const std::vector<std::string>& paths);
+  std::string in_directory(int directory_fd, const std::string& name) const;
   std::vector<std::string> paths_of(int fd) const;
 
   dos::RealDiskInterface real_;

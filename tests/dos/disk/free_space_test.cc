@@ -1,11 +1,11 @@
 #include "dos/disk/free_space.h"
 #include "dos/disk/files.h"
 #include "dos/disk/find.h"
-#include "dos/disk/media.h"
+#include "dos/disk/key_wait.h"
 #include "dos/disk/media_settings.h"
-#include "dos/disk/medium_walk.h"
 #include "dos/disk/output_file.h"
 #include "dos/disk/target.h"
+#include "dos/host/medium_walk.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 
@@ -110,8 +110,8 @@ constexpr int drive_s = 'S' - 'A' + 1;
 /// Drive S: a simulated medium on a temporary directory.
 class SimulatedMedium : public ::testing::Test {
  protected:
-  void SetUp() override { dos::forget_measured_media(); }
-  void TearDown() override { dos::forget_measured_media(); }
+  void SetUp() override { dos::after_key_wait(); }
+  void TearDown() override { dos::after_key_wait(); }
 
   std::uint64_t free_bytes() const { return product(dos::disk_free_space(drive_s)); }
 
@@ -168,7 +168,7 @@ TEST_F(SimulatedMedium, AChangedDiskIsMeasuredAgainAfterAKeyWait) {
   ASSERT_EQ(free_bytes(), 102400u);
   pty::write_sized_file(dir_ / "inserted.bin", 5000);
   EXPECT_EQ(free_bytes(), 102400u);  // still the disk as measured
-  dos::forget_measured_media();
+  dos::after_key_wait();
   EXPECT_EQ(free_bytes(), 102400u - 5120u);
 }
 
@@ -272,7 +272,7 @@ TEST_F(SimulatedMedium, AFloppyReportsItsOwnClustersToTheFreeSpaceQuery) {
                         {"fd2880", 2863, 2}};
   for (const Case& c : cases) {
     test_support::ScopedEnv size("DSPAN_DRIVE_S_SIZE", c.name);
-    dos::forget_measured_media();
+    dos::after_key_wait();
     const dos::FreeSpace space = dos::disk_free_space(drive_s);
     EXPECT_EQ(space.available_clusters, c.clusters) << c.name;
     EXPECT_EQ(space.sectors_per_cluster, c.sectors) << c.name;
@@ -304,7 +304,7 @@ TEST_F(SimulatedMedium, ASubdirectoryTakesTheClustersItsEntriesFill) {
   copy_onto_s("SAVE\\G15.TXT", 3);
   EXPECT_EQ(free_bytes(), 1448960u);
   // Measured afresh, the walk finds the same.
-  dos::forget_measured_media();
+  dos::after_key_wait();
   EXPECT_EQ(free_bytes(), 1448960u);
 }
 
@@ -326,7 +326,7 @@ TEST_F(SimulatedMedium, AFullRootDirectoryTakesNoNewFile) {
   EXPECT_FALSE(dos::target_open("S:\\ONE.MOR").ok());
   ASSERT_EQ(dos::delete_file("S:\\F3.TXT"), 0);
   copy_onto_s("ONE.MOR", 1);
-  dos::forget_measured_media();
+  dos::after_key_wait();
   EXPECT_FALSE(dos::target_open("S:\\TWO.MOR").ok());
 }
 
@@ -337,7 +337,7 @@ TEST_F(SimulatedMedium, AFileOfTheUnfinishedNameHoldingTheLastRootEntriesStaysAn
   // A file of the unfinished name, found on the disk put in: its long name takes the last
   // three of the 112 entries. It may be anyone's, so it is never removed to make room.
   pty::write_file(dir_ / std::string(dos::unfinished_file_name), "half");
-  dos::forget_measured_media();
+  dos::after_key_wait();
   EXPECT_EQ(dos::target_open("S:\\ONE.MOR"), dos::error::no_directory_entry);
   EXPECT_EQ(pty::read_file(dir_ / std::string(dos::unfinished_file_name)), "half");
   EXPECT_FALSE(pty::file_exists(dir_ / "ONE.MOR"));
@@ -347,7 +347,7 @@ TEST_F(SimulatedMedium, AFileOfTheUnfinishedNameHoldingTheLastRootEntriesStaysAn
 class SmallFilesystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    dos::forget_measured_media();
+    dos::after_key_wait();
     if (geteuid() != 0) {
       GTEST_SKIP() << "mounting a small tmpfs needs root";
     }
@@ -357,7 +357,7 @@ class SmallFilesystem : public ::testing::Test {
     mounted_ = true;
   }
   void TearDown() override {
-    dos::forget_measured_media();
+    dos::after_key_wait();
     if (mounted_) {
       umount2(dir_.path().c_str(), MNT_DETACH);
     }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/disk/media.h"
+#include "dos/disk/key_wait.h"
 #include "dos/disk/target.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
@@ -96,7 +96,7 @@ TEST_F(TargetStream, OpeningTheNextTargetFinishesTheLast) {
 class FullFilesystem : public ::testing::Test {
  protected:
   void SetUp() override {
-    dos::forget_measured_media();
+    dos::after_key_wait();
     if (geteuid() != 0)
       GTEST_SKIP() << "mounting a small tmpfs needs root";
     if (mount("tmpfs", dir_.path().c_str(), "tmpfs", 0, "size=300k") != 0)

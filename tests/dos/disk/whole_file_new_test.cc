@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dos/disk/target.h"
-#include "dos/disk/whole_file.h"
+#include "dos/host/whole_file.h"
 #include "pty/temp_tree.h"
 
 namespace {

@@ -1,19 +1,19 @@
-#include "dos/disk/whole_file.h"
+#include "dos/host/whole_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <optional>
 #include <string_view>
 #include <utility>
 
-#include "dos/disk/disk_interface.h"
 #include "dos/disk/files.h"
-#include "dos/disk/find.h"
-#include "dos/disk/media.h"
 #include "dos/disk/source_file.h"
-#include "dos/disk/written_media.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/host_errors.h"
+#include "dos/host/host_names.h"
+#include "dos/host/media.h"
+#include "dos/host/written_media.h"
 #include "dos/interruption.h"
 
 namespace dos {
@@ -22,19 +22,18 @@ namespace {
 
 /// Whether a file of `mode` may be replaced by a finished one: a file or a link (replaced, never
 /// followed); never a directory, a FIFO or a device.
-bool may_replace(mode_t mode) {
-  return S_ISREG(mode) || S_ISLNK(mode);
+bool may_replace(const FileStatus& held) {
+  return held.is_regular() || held.is_link();
 }
 
 /// Whether the name `host_path` is free or holds what a finished file may replace; errno set
 /// when not.
 bool name_may_be_taken(const std::string& host_path, WholeFile::Taking taking) {
-  struct stat held {};
-  if (lstat(host_path.c_str(), &held) != 0)
+  const std::optional<FileStatus> held = disk_interface().status(host_path, Links::not_followed);
+  if (!held)
     return errno == ENOENT;
   // With the destination a source's own directory, the file would take that source's place.
-  if (S_ISREG(held.st_mode) && is_open_source(static_cast<std::uint64_t>(held.st_dev),
-                                              static_cast<std::uint64_t>(held.st_ino))) {
+  if (held->is_regular() && is_open_source(held->device, held->inode)) {
     errno = EACCES;
     return false;
   }
@@ -42,9 +41,9 @@ bool name_may_be_taken(const std::string& host_path, WholeFile::Taking taking) {
     errno = EEXIST;
     return false;
   }
-  if (may_replace(held.st_mode))
+  if (may_replace(*held))
     return true;
-  errno = S_ISDIR(held.st_mode) ? EISDIR : EACCES;
+  errno = held->is_directory() ? EISDIR : EACCES;
   return false;
 }
 
@@ -58,16 +57,12 @@ bool unnamed_files_unsupported(int errno_value) {
 /// The most unfinished names tried in one directory before the file is refused.
 constexpr int unfinished_names_tried = 100;
 
-std::string in_directory(const std::string& directory, std::string_view name) {
-  return (directory == "/" ? "" : directory) + "/" + std::string(name);
-}
-
 /// Makes the unfinished file under the first unfinished name that no file holds; O_EXCL: a
 /// file is made there, nothing already there is ever opened, let alone removed. The descriptor
 /// and the name, or -1 with errno set.
 int open_unfinished(const std::string& directory, std::string& unfinished) {
   for (int nth = 1; nth <= unfinished_names_tried; ++nth) {
-    unfinished = in_directory(directory, numbered_unfinished_file_name(nth));
+    unfinished = joined(directory, numbered_unfinished_file_name(nth));
     const int fd = disk_interface().open(
         unfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST)
@@ -80,7 +75,7 @@ int open_unfinished(const std::string& directory, std::string& unfinished) {
 /// or nothing with errno set.
 std::optional<std::string> link_under_unfinished_name(int fd, const std::string& directory) {
   for (int nth = 1; nth <= unfinished_names_tried; ++nth) {
-    std::string unfinished = in_directory(directory, numbered_unfinished_file_name(nth));
+    std::string unfinished = joined(directory, numbered_unfinished_file_name(nth));
     if (disk_interface().link_unnamed(fd, unfinished) == 0)
       return unfinished;
     if (errno != EEXIST)
@@ -107,10 +102,6 @@ bool replace_with_unnamed(int fd, const std::string& path) {
 }
 
 }  // namespace
-
-Status error_of_failed_creation(int errno_value, const std::string& host_path) {
-  return errno_value == ENOSPC ? error::no_directory_entry : dos_error_of(errno_value, host_path);
-}
 
 WholeFile::WholeFile(WholeFile&& other) noexcept
     : fd_(std::move(other.fd_)),
@@ -146,7 +137,7 @@ Status WholeFile::create(const std::string& host_path, Taking taking) {
   // Where the filesystem can, the file has no name until it is whole: nothing partial is ever
   // seen, and nothing is left to remove after any way out of the run. Its accounting on a
   // simulated medium goes under the unfinished name it would otherwise have.
-  std::string unfinished = in_directory(directory, unfinished_file_name);
+  std::string unfinished = joined(directory, unfinished_file_name);
   OwnedFd fd(disk_interface().open_unnamed(directory, 0666));
   const bool unnamed = fd.valid();
   if (!unnamed && !unnamed_files_unsupported(errno))
@@ -170,17 +161,17 @@ Status WholeFile::create(const std::string& host_path, Taking taking) {
 Status WholeFile::finish() {
   if (!fd_.valid())
     return error::invalid_handle;
-  struct stat held {};
-  const bool older = lstat(path_.c_str(), &held) == 0;
+  const std::optional<FileStatus> held = disk_interface().status(path_, Links::not_followed);
+  const bool older = held.has_value();
   const bool replacing = taking_ == Taking::replacing;
-  if ((older && (!replacing || !may_replace(held.st_mode))) || !give_name(older)) {
+  if ((older && (!replacing || !may_replace(*held))) || !give_name(older)) {
     const Status failure = error_of_failed_creation(errno, path_);
     discard();
     return failure;
   }
   note_target_being_written("");
-  if (older && S_ISREG(held.st_mode))
-    note_file_resized(path_, static_cast<std::uint64_t>(held.st_size), 0);
+  if (older && held->is_regular())
+    note_file_resized(path_, held->size, 0);
   else
     note_entry_added(path_);
   note_written(path_);

@@ -1,15 +1,13 @@
-#include "dos/disk/medium_walk.h"
+#include "dos/host/medium_walk.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-
-#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "dos/host/disk_interface.h"
+#include "dos/host/owned_fd.h"
 
 namespace dos {
 
@@ -18,77 +16,65 @@ namespace {
 constexpr std::uint64_t entry_bytes = 32;
 constexpr std::size_t long_name_piece = 13;
 
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { closedir(directory); }
-};
-using OpenDirectory = std::unique_ptr<DIR, DirectoryCloser>;
-
 /// One directory on the way down: what is left to walk below it and who it is, so that the way
 /// back up can be checked.
 struct Level {
   std::vector<std::string> subdirectories;
   std::size_t next = 0;
-  dev_t device = 0;
-  ino_t inode = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 /// Opens the directory `name` under `parent` (-1: a host path) without following a link.
-OpenDirectory open_directory(int parent, const char* name, int extra_flags) {
-  const int fd = parent < 0
-                     ? open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra_flags)
-                     : openat(parent, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra_flags);
-  if (fd < 0) {
-    return nullptr;
-  }
-  OpenDirectory directory(fdopendir(fd));
-  if (!directory) {
-    close(fd);
-  }
-  return directory;
+OwnedFd open_directory(int parent, const std::string& name, int extra_flags) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra_flags;
+  return OwnedFd(parent < 0 ? disk_interface().open(name, flags, 0)
+                            : disk_interface().open_at(parent, name, flags));
 }
 
 /// Reads every entry of `directory`: files are added to `use` at once, subdirectories kept to be
 /// walked. `entries` receives the entries it holds. False when it could not be read whole.
-bool read_level(DIR* directory, const WalkRules& rules, Level& level, MediumUse& use,
+bool read_level(int directory, const WalkRules& rules, Level& level, MediumUse& use,
                 std::uint64_t& entries) {
-  struct stat self {};
-  if (fstat(dirfd(directory), &self) != 0) {
+  const std::optional<FileStatus> self = disk_interface().status_of(directory);
+  if (!self) {
     return false;
   }
-  level.device = self.st_dev;
-  level.inode = self.st_ino;
+  level.device = self->device;
+  level.inode = self->inode;
   entries = 0;
-  errno = 0;
-  while (const dirent* entry = readdir(directory)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") {
-      continue;
+  bool whole = true;
+  const int read = disk_interface().read_directory(directory, [&](std::string_view name) {
+    if (!whole || name == "." || name == "..") {
+      return;
     }
-    struct stat info {};
-    if (fstatat(dirfd(directory), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-      return false;
+    const std::optional<FileStatus> info = disk_interface().status_at(directory, std::string(name));
+    if (!info) {
+      whole = false;
+      return;
     }
     // Links and special files are not the medium's own: they take neither room nor an entry.
-    if (S_ISREG(info.st_mode)) {
-      use.used += whole_clusters(static_cast<std::uint64_t>(info.st_size), rules.cluster);
-    } else if (S_ISDIR(info.st_mode)) {
+    if (info->is_regular()) {
+      use.used += whole_clusters(info->size, rules.cluster);
+    } else if (info->is_directory()) {
       level.subdirectories.emplace_back(name);
     } else {
-      continue;
+      return;
     }
     entries += entries_for_name(name);
-    errno = 0;
-  }
-  return errno == 0;
+  });
+  return read == 0 && whole;
 }
 
 /// Goes from the directory `child` back to its parent, which must be the level recorded.
-OpenDirectory climb_to(DIR* child, const Level& parent) {
-  OpenDirectory up = open_directory(dirfd(child), "..", 0);
-  struct stat info {};
-  if (!up || fstat(dirfd(up.get()), &info) != 0 || info.st_dev != parent.device ||
-      info.st_ino != parent.inode) {
-    return nullptr;
+OwnedFd climb_to(int child, const Level& parent) {
+  OwnedFd up = open_directory(child, "..", 0);
+  if (!up.valid()) {
+    return up;
+  }
+  const std::optional<FileStatus> info = disk_interface().status_of(up.get());
+  if (!info || info->device != parent.device || info->inode != parent.inode) {
+    return OwnedFd();
   }
   return up;
 }
@@ -96,11 +82,11 @@ OpenDirectory climb_to(DIR* child, const Level& parent) {
 }  // namespace
 
 std::optional<std::uint64_t> directory_entries(const std::string& directory) {
-  OpenDirectory open = open_directory(-1, directory.c_str(), O_NOFOLLOW);
+  const OwnedFd open = open_directory(-1, directory, O_NOFOLLOW);
   Level level;
   MediumUse ignored;
   std::uint64_t entries = 0;
-  if (!open || !read_level(open.get(), WalkRules{}, level, ignored, entries)) {
+  if (!open.valid() || !read_level(open.get(), WalkRules{}, level, ignored, entries)) {
     return std::nullopt;
   }
   return entries;
@@ -145,9 +131,9 @@ std::uint64_t subdirectory_bytes(std::uint64_t entries, std::uint64_t cluster) {
 
 std::optional<MediumUse> walk_medium(const std::string& root, const WalkRules& rules) {
   MediumUse use;
-  OpenDirectory current = open_directory(-1, root.c_str(), 0);
+  OwnedFd current = open_directory(-1, root, 0);
   std::vector<Level> levels(1);
-  if (!current || !read_level(current.get(), rules, levels.back(), use, use.root_entries)) {
+  if (!current.valid() || !read_level(current.get(), rules, levels.back(), use, use.root_entries)) {
     return std::nullopt;
   }
   // Only the directory being read is open: the levels above keep names, not descriptors.
@@ -155,16 +141,16 @@ std::optional<MediumUse> walk_medium(const std::string& root, const WalkRules& r
     Level& level = levels.back();
     if (level.next == level.subdirectories.size()) {
       levels.pop_back();
-      if (!levels.empty() && !(current = climb_to(current.get(), levels.back()))) {
+      if (!levels.empty() && !(current = climb_to(current.get(), levels.back())).valid()) {
         return std::nullopt;
       }
       continue;
     }
     const std::string& name = level.subdirectories[level.next++];
-    current = open_directory(dirfd(current.get()), name.c_str(), O_NOFOLLOW);
+    current = open_directory(current.get(), name, O_NOFOLLOW);
     Level below;
     std::uint64_t entries = 0;
-    if (!current || !read_level(current.get(), rules, below, use, entries)) {
+    if (!current.valid() || !read_level(current.get(), rules, below, use, entries)) {
       return std::nullopt;
     }
     if (rules.directories_take_room) {

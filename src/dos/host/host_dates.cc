@@ -1,4 +1,4 @@
-#include "dos/disk/host_dates.h"
+#include "dos/host/host_dates.h"
 
 #include <time.h>
 

@@ -1,5 +1,5 @@
-#ifndef DSPAN_DOS_DISK_MEDIUM_WALK_H_
-#define DSPAN_DOS_DISK_MEDIUM_WALK_H_
+#ifndef DSPAN_DOS_HOST_MEDIUM_WALK_H_
+#define DSPAN_DOS_HOST_MEDIUM_WALK_H_
 
 #include <cstdint>
 #include <optional>
@@ -41,4 +41,4 @@ std::uint64_t subdirectory_bytes(std::uint64_t entries, std::uint64_t cluster);
 
 }  // namespace dos
 
-#endif  // DSPAN_DOS_DISK_MEDIUM_WALK_H_
+#endif  // DSPAN_DOS_HOST_MEDIUM_WALK_H_

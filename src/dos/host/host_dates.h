@@ -1,5 +1,5 @@
-#ifndef DSPAN_DOS_DISK_HOST_DATES_H_
-#define DSPAN_DOS_DISK_HOST_DATES_H_
+#ifndef DSPAN_DOS_HOST_HOST_DATES_H_
+#define DSPAN_DOS_HOST_HOST_DATES_H_
 
 #include <cstdint>
 #include <ctime>
@@ -22,4 +22,4 @@ std::optional<std::time_t> local_moment(int year, int month, int day, int hour, 
 
 }  // namespace dos
 
-#endif  // DSPAN_DOS_DISK_HOST_DATES_H_
+#endif  // DSPAN_DOS_HOST_HOST_DATES_H_

@@ -1,17 +1,16 @@
-#include "dos/disk/media.h"
-
-#include <sys/stat.h>
+#include "dos/host/media.h"
 
 #include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
 
-#include "dos/disk/disk_interface.h"
-#include "dos/disk/drives.h"
-#include "dos/disk/host_files.h"
 #include "dos/disk/media_settings.h"
-#include "dos/disk/medium_walk.h"
+#include "dos/disk/paths.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/drive_mapping.h"
+#include "dos/host/host_names.h"
+#include "dos/host/medium_walk.h"
 
 namespace dos {
 
@@ -34,6 +33,7 @@ struct MeasuredMedium {
   std::map<std::string, Subdirectory> subdirectories;
 };
 
+/// The measured media: every simulated drive's, kept from one key wait to the next.
 std::array<std::optional<MeasuredMedium>, 26> measured_media;
 
 std::uint64_t host_free_bytes(const std::string& path) {
@@ -41,14 +41,10 @@ std::uint64_t host_free_bytes(const std::string& path) {
   return disk_interface().free_bytes(path).value_or(0);
 }
 
-std::size_t index_of(char letter) {
-  return static_cast<std::size_t>((letter | 0x20) - 'a');
-}
-
 /// The measured medium of drive `letter`, walked when not yet measured or when the drive now
 /// has another root.
 MeasuredMedium& measured(char letter, const std::string& root, const MediumFormat& format) {
-  std::optional<MeasuredMedium>& slot = measured_media[index_of(letter)];
+  std::optional<MeasuredMedium>& slot = measured_media[*drive_index(letter)];
   if (!slot || slot->root != root) {
     const std::optional<MediumUse> use =
         walk_medium(root, WalkRules{format.cluster, format.directories_take_room});
@@ -60,16 +56,8 @@ MeasuredMedium& measured(char letter, const std::string& root, const MediumForma
 
 /// The measured medium of drive `letter` when it has been measured on `root` already.
 MeasuredMedium* measured_already(char letter, const std::string& root) {
-  std::optional<MeasuredMedium>& slot = measured_media[index_of(letter)];
+  std::optional<MeasuredMedium>& slot = measured_media[*drive_index(letter)];
   return slot && slot->root == root && slot->complete ? &*slot : nullptr;
-}
-
-bool lies_under(const std::string& host_path, const std::string& root) {
-  if (root == "/") {
-    return !host_path.empty() && host_path.front() == '/';
-  }
-  return host_path.size() > root.size() && host_path.compare(0, root.size(), root) == 0 &&
-         host_path[root.size()] == '/';
 }
 
 /// Calls `action(letter, root, format)` for every simulated drive whose root holds the file (of
@@ -85,7 +73,7 @@ void for_each_medium_holding(const std::string& host_path, Action action, char o
       continue;
     }
     const std::optional<std::string> root = drive_root(letter);
-    if (root && lies_under(host_path, *root)) {
+    if (root && lies_below(host_path, *root)) {
       action(letter, *root, *format);
     }
   }
@@ -121,8 +109,8 @@ std::uint64_t free_on(const MeasuredMedium& medium) {
 
 /// Whether an entry the walk counts stands at `host_path`: a file or a directory.
 bool exists(const std::string& host_path) {
-  struct stat info {};
-  return lstat(host_path.c_str(), &info) == 0 && (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
+  const std::optional<FileStatus> info = disk_interface().status(host_path, Links::not_followed);
+  return info && (info->is_regular() || info->is_directory());
 }
 
 }  // namespace
@@ -224,8 +212,8 @@ void note_entry_added(const std::string& host_path) {
     if (medium == nullptr) {
       return;
     }
-    struct stat info {};
-    const bool is_directory = lstat(host_path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    const std::optional<FileStatus> info = disk_interface().status(host_path, Links::not_followed);
+    const bool is_directory = info && info->is_directory();
     const std::uint64_t entries = entries_for_name(last_component(host_path));
     const std::string directory = directory_of(host_path);
     if (directory == root) {

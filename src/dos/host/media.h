@@ -1,5 +1,5 @@
-#ifndef DSPAN_DOS_DISK_MEDIA_H_
-#define DSPAN_DOS_DISK_MEDIA_H_
+#ifndef DSPAN_DOS_HOST_MEDIA_H_
+#define DSPAN_DOS_HOST_MEDIA_H_
 
 #include <cstdint>
 #include <optional>
@@ -43,4 +43,4 @@ void forget_measured_media();
 
 }  // namespace dos
 
-#endif  // DSPAN_DOS_DISK_MEDIA_H_
+#endif  // DSPAN_DOS_HOST_MEDIA_H_

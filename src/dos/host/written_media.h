@@ -1,5 +1,5 @@
-#ifndef DSPAN_DOS_DISK_WRITTEN_MEDIA_H_
-#define DSPAN_DOS_DISK_WRITTEN_MEDIA_H_
+#ifndef DSPAN_DOS_HOST_WRITTEN_MEDIA_H_
+#define DSPAN_DOS_HOST_WRITTEN_MEDIA_H_
 
 #include <optional>
 #include <string>
@@ -25,4 +25,4 @@ std::string sync_failure_report(const SyncFailure& failure);
 
 }  // namespace dos
 
-#endif  // DSPAN_DOS_DISK_WRITTEN_MEDIA_H_
+#endif  // DSPAN_DOS_HOST_WRITTEN_MEDIA_H_

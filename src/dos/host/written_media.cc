@@ -1,16 +1,16 @@
-#include "dos/disk/written_media.h"
+#include "dos/host/written_media.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <set>
 #include <vector>
 
-#include "dos/disk/drives.h"
-#include "dos/disk/host_files.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/drive_mapping.h"
+#include "dos/host/host_names.h"
+#include "dos/host/owned_fd.h"
 
 namespace dos {
 
@@ -19,10 +19,12 @@ namespace {
 /// A descriptor on a medium written since the last sync, held from its first change.
 struct WrittenMedium {
   std::string directory;
-  dev_t device = 0;
+  std::uint64_t device = 0;
   OwnedFd fd;
 };
 
+/// The media written since the last sync, with what is needed to sync each: kept from one sync
+/// to the next (the one before every key wait and the end).
 std::vector<WrittenMedium> written_media;
 std::set<std::string> noted_directories;
 /// Directories noted that could not be opened then: they are opened again to be synced.
@@ -34,19 +36,15 @@ std::set<std::string> written_files;
 /// The drive whose disk holds `directory`, or the directory itself.
 std::string drive_of(const std::string& directory) {
   for (char letter = 'A'; letter <= 'Z'; ++letter)
-    if (lies_on_drive(directory, letter))
+    if (lies_on_mapped_drive(directory, letter))
       return std::string(1, letter) + ":";
   return directory;
 }
 
 bool synced(int fd) {
-#ifdef __linux__
   // One call puts the whole filesystem of the directory on its medium, and reports any
   // write-back error on it since the descriptor was opened.
-  return syncfs(fd) == 0;
-#else
-  return fsync(fd) == 0;
-#endif
+  return disk_interface().sync(fd, true) == 0;
 }
 
 void sync_into(std::optional<SyncFailure>& failure, int fd, const std::string& where) {
@@ -57,7 +55,7 @@ void sync_into(std::optional<SyncFailure>& failure, int fd, const std::string& w
 }
 
 void sync_path(std::optional<SyncFailure>& failure, const std::string& path) {
-  OwnedFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  OwnedFd fd(disk_interface().open(path, O_RDONLY | O_CLOEXEC, 0));
   if (!fd.valid()) {
     const std::string reason = std::strerror(errno);
     if (!failure)
@@ -76,18 +74,19 @@ void note_written(const std::string& host_path) {
   const std::string directory = parent_directory(host_path);
   if (!noted_directories.insert(directory).second)
     return;
-  OwnedFd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  struct stat info {};
-  if (!fd.valid() || fstat(fd.get(), &info) != 0) {
+  OwnedFd fd(disk_interface().open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  const std::optional<FileStatus> info =
+      fd.valid() ? disk_interface().status_of(fd.get()) : std::nullopt;
+  if (!info) {
     unopened_directories.push_back(directory);
     return;
   }
 #ifdef __linux__
   for (const WrittenMedium& medium : written_media)
-    if (medium.device == info.st_dev)
+    if (medium.device == info->device)
       return;
 #endif
-  written_media.push_back({directory, info.st_dev, std::move(fd)});
+  written_media.push_back({directory, info->device, std::move(fd)});
 }
 
 std::optional<SyncFailure> sync_written_drives() {

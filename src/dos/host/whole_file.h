@@ -1,17 +1,12 @@
-#ifndef DSPAN_DOS_DISK_WHOLE_FILE_H_
-#define DSPAN_DOS_DISK_WHOLE_FILE_H_
+#ifndef DSPAN_DOS_HOST_WHOLE_FILE_H_
+#define DSPAN_DOS_HOST_WHOLE_FILE_H_
 
 #include <string>
 
-#include "dos/disk/host_files.h"
 #include "dos/disk/status.h"
+#include "dos/host/owned_fd.h"
 
 namespace dos {
-
-/// The DOS error for a file that could not be made, put on its medium or given its name, from
-/// the host's `errno_value`: a FAT disk whose directory has no entry left reports a full disk,
-/// and that is error::no_directory_entry.
-Status error_of_failed_creation(int errno_value, const std::string& host_path);
 
 /// A file that takes its name only when finished, so that no way out of a run leaves a file that
 /// looks whole and isn't; until then an older file of its name stays as it was. Where the host
@@ -70,4 +65,4 @@ class WholeFile {
 
 }  // namespace dos
 
-#endif  // DSPAN_DOS_DISK_WHOLE_FILE_H_
+#endif  // DSPAN_DOS_HOST_WHOLE_FILE_H_

@@ -1,0 +1,23 @@
+#include "dos/disk/key_wait.h"
+
+#include <optional>
+
+#include "dos/host/drive_mapping.h"
+#include "dos/host/media.h"
+#include "dos/host/written_media.h"
+#include "dos/program_end.h"
+
+namespace dos {
+
+void before_key_wait() {
+  // A disk may be taken out at any prompt: one whose writing may not be on it ends the run.
+  if (const std::optional<SyncFailure> failure = sync_written_drives())
+    end_with_error_report(named_report(sync_failure_report(*failure)));
+}
+
+void after_key_wait() {
+  forget_drive_mapping();
+  forget_measured_media();
+}
+
+}  // namespace dos

@@ -1,0 +1,133 @@
+#ifndef DSPAN_DOS_HOST_DISK_INTERFACE_H_
+#define DSPAN_DOS_HOST_DISK_INTERFACE_H_
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "dos/disk/medium_identity.h"
+
+namespace dos {
+
+/// Whether a look at a path follows a final symbolic link.
+enum class Links { follow, not_followed };
+
+/// What the host tells of one file.
+struct FileStatus {
+  unsigned mode = 0;  ///< type and permission bits, as the host has them
+  std::uint64_t size = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+
+  bool is_regular() const;
+  bool is_directory() const;
+  bool is_link() const;
+};
+
+/// Every call the program makes of a disk: opening (an unnamed file too), reading, writing,
+/// closing, linking, renaming, removing, making directories, looking at files, reading
+/// directories, stamping, syncing, free space and the medium's identity. Every disk operation
+/// goes through the one interface in use, so a test can put a double in its place that fails a
+/// chosen call. Each call answers as the host call it stands for: -1 (or nothing) with errno set
+/// on failure.
+class DiskInterface {
+ public:
+  DiskInterface() = default;
+  DiskInterface(const DiskInterface&) = delete;
+  DiskInterface& operator=(const DiskInterface&) = delete;
+  virtual ~DiskInterface() = default;
+
+  /// Opens the file at `host_path`; a descriptor.
+  virtual int open(const std::string& host_path, int flags, mode_t mode) = 0;
+  /// Opens `name` in the open directory `directory_fd`.
+  virtual int open_at(int directory_fd, const std::string& name, int flags) = 0;
+  /// Opens a new file with no name in the directory `directory`, for writing (O_TMPFILE); it
+  /// vanishes when closed unless linked first. EOPNOTSUPP, EISDIR or EINVAL where the
+  /// filesystem cannot make one.
+  virtual int open_unnamed(const std::string& directory, mode_t mode) = 0;
+  /// Gives the unnamed file open as `fd` the name `to`, never replacing a file at `to`.
+  virtual int link_unnamed(int fd, const std::string& to) = 0;
+  /// Reads at most `size` bytes; the count read, 0 at the end of the file.
+  virtual ssize_t read(int fd, void* into, std::size_t size) = 0;
+  /// Writes at most `size` bytes; the count written.
+  virtual ssize_t write(int fd, const void* bytes, std::size_t size) = 0;
+  /// Closes `fd`; the descriptor is released even when the close fails.
+  virtual int close(int fd) = 0;
+  /// Renames `from` to `to`, never replacing a file that is already at `to`.
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  /// Gives `from` the name `to`, replacing what holds it in one step.
+  virtual int rename_replacing(const std::string& from, const std::string& to) = 0;
+  /// Removes the file or link at `host_path`.
+  virtual int remove(const std::string& host_path) = 0;
+  /// Makes the directory `name` in the open directory `directory_fd` (AT_FDCWD: `name` is a
+  /// host path of its own).
+  virtual int make_directory(int directory_fd, const std::string& name, mode_t mode) = 0;
+  /// Sets the permission bits of the file at `host_path`.
+  virtual int change_mode(const std::string& host_path, unsigned mode) = 0;
+
+  /// What the file at `host_path` is; nothing, errno set, when it cannot be looked at.
+  virtual std::optional<FileStatus> status(const std::string& host_path, Links links) = 0;
+  /// What the file open as `fd` is.
+  virtual std::optional<FileStatus> status_of(int fd) = 0;
+  /// What `name` in the open directory `directory_fd` is, a link not followed.
+  virtual std::optional<FileStatus> status_at(int directory_fd, const std::string& name) = 0;
+  /// Whether the directory `host_path` is where a filesystem is mounted; nothing when no
+  /// directory is there.
+  virtual std::optional<bool> mount_point(const std::string& host_path) = 0;
+  /// `host_path` with every link and `.` or `..` resolved; nothing when it does not exist.
+  virtual std::optional<std::string> real_path(const std::string& host_path) = 0;
+  /// Calls `each` with the name of every entry of the directory open as `directory_fd`, "." and
+  /// ".." too; 0, or -1 with errno set when the directory could not be read whole. The
+  /// descriptor stays open.
+  virtual int read_directory(int directory_fd,
+                             const std::function<void(std::string_view name)>& each) = 0;
+
+  /// Gives the file open as `fd` the modification and access time `seconds` (whole seconds).
+  virtual int stamp(int fd, std::int64_t seconds) = 0;
+  /// Starts writing back `count` bytes from `offset` of `fd`; it waits for none of them.
+  virtual void start_writeback(int fd, std::uint64_t offset, std::uint64_t count) = 0;
+  /// Puts the data of `fd` on its medium.
+  virtual int sync_data(int fd) = 0;
+  /// Puts the file open as `fd` and its directory entry on the medium: with `whole_filesystem`,
+  /// everything written on the filesystem that holds it, with any write-back error on it since
+  /// the descriptor was opened.
+  virtual int sync(int fd, bool whole_filesystem) = 0;
+  /// Tells the disk how the file open as `fd` is read: in order, and, with `from_medium`, never
+  /// from what is cached of it (its cached pages are let go).
+  virtual void advise_reading(int fd, bool from_medium) = 0;
+
+  /// The bytes free to an ordinary user on the filesystem holding `host_path`.
+  virtual std::optional<std::uint64_t> free_bytes(const std::string& host_path) = 0;
+  /// Which medium holds the directory `root`; nothing when it cannot be looked at.
+  virtual std::optional<MediumIdentity> medium_identity(const std::string& root) = 0;
+};
+
+/// The interface the disk operations use now: the real one unless another was put in its place.
+DiskInterface& disk_interface();
+
+/// Puts `replacement` in place of the interface in use for as long as it lives.
+class DiskInterfaceReplacement {
+ public:
+  explicit DiskInterfaceReplacement(DiskInterface& replacement);
+  DiskInterfaceReplacement(const DiskInterfaceReplacement&) = delete;
+  DiskInterfaceReplacement& operator=(const DiskInterfaceReplacement&) = delete;
+  ~DiskInterfaceReplacement();
+
+ private:
+  DiskInterface* previous_;
+};
+
+/// Writes all of `bytes` to `fd` through the interface in use, retrying short writes and
+/// interruptions; the count actually written.
+std::size_t write_fully(int fd, std::string_view bytes);
+
+}  // namespace dos
+
+#endif  // DSPAN_DOS_HOST_DISK_INTERFACE_H_

@@ -1,0 +1,230 @@
+#include "dos/host/drive_mapping.h"
+
+#include <array>
+#include <cerrno>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "dos/disk/find.h"
+#include "dos/disk/paths.h"
+#include "dos/host/disk_interface.h"
+#include "dos/host/drive_settings.h"
+#include "dos/host/host_names.h"
+
+namespace dos {
+
+namespace {
+
+/// What the run knows of one drive. The mapping itself holds from one key wait to the next; what
+/// the run first found at the root holds for the whole run.
+struct Drive {
+  std::string variable;  ///< the DSPAN_DRIVE_<letter> value all else was found from
+  bool looked_up = false;
+  std::optional<std::string> root;
+  bool found_once = false;
+  bool was_mount_point = false;
+  /// Directories below the root found to be real directories, no links, since the key wait.
+  std::set<std::string> checked_directories;
+  std::optional<std::string> real_root;
+  std::map<std::string, std::optional<std::string>> real_directories;
+};
+
+/// The drive mapping: every drive's, kept from one key wait to the next.
+std::array<Drive, 26> drives;
+
+std::string without_trailing_slashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') {
+    path.pop_back();
+  }
+  return path;
+}
+
+/// Looks drive `index` up unless it was looked up since the last key wait. A changed variable
+/// is another drive altogether (tests change it within one process).
+Drive& looked_up(std::size_t index) {
+  Drive& drive = drives[index];
+  if (drive.looked_up) {
+    return drive;  // disks are swapped only while a key is awaited
+  }
+  const DriveSettings& settings = *drive_settings(static_cast<char>('A' + index));
+  const std::string_view variable = settings.root ? std::string_view(*settings.root) : "";
+  if (variable != drive.variable) {
+    drive = Drive{};
+    drive.variable = std::string(variable);
+  }
+  drive.looked_up = true;
+  drive.root.reset();
+  drive.checked_directories.clear();
+  drive.real_root.reset();
+  drive.real_directories.clear();
+  if (variable.empty()) {
+    return drive;
+  }
+  std::string root = without_trailing_slashes(std::string(variable));
+  const std::optional<bool> mount_point = disk_interface().mount_point(root);
+  if (!mount_point) {
+    return drive;
+  }
+  if (!drive.found_once) {
+    drive.found_once = true;
+    drive.was_mount_point = *mount_point;
+  } else if (drive.was_mount_point && !*mount_point) {
+    return drive;  // the medium was taken out: the bare folder under it is not a disk
+  }
+  drive.root = std::move(root);
+  return drive;
+}
+
+Drive* drive_of_letter(char letter) {
+  const std::optional<std::size_t> index = drive_index(letter);
+  return index ? &looked_up(*index) : nullptr;
+}
+
+std::string with_slashes(std::string_view path) {
+  std::string host(path);
+  for (char& c : host) {
+    if (c == '\\') {
+      c = '/';
+    }
+  }
+  return host;
+}
+
+/// A DOS path on a drive taken apart: the drive (nothing when it is not there) and the names.
+struct DrivePath {
+  Drive* drive = nullptr;
+  std::vector<std::string_view> names;
+};
+
+bool names_a_drive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':';
+}
+
+DrivePath on_drive(std::string_view dos_path) {
+  Drive* drive = drive_of_letter(dos_path[0]);
+  if (drive == nullptr || !drive->root) {
+    return {};
+  }
+  return DrivePath{drive, names_below_root(dos_path.substr(2))};
+}
+
+/// Checks that `directory`, below the root, is a directory and no link: ok() or the DOS error.
+Status check_directory(Drive& drive, const std::string& directory) {
+  if (drive.checked_directories.count(directory) != 0) {
+    return 0;
+  }
+  const std::optional<FileStatus> info = disk_interface().status(directory, Links::not_followed);
+  if (!info) {
+    return errno == ENOENT || errno == ENOTDIR ? error::path_not_found : error::access_denied;
+  }
+  if (info->is_link()) {
+    return error::access_denied;  // never written through: it may lead off the disk
+  }
+  if (!info->is_directory()) {
+    return error::path_not_found;
+  }
+  drive.checked_directories.insert(directory);
+  return 0;
+}
+
+/// The real path of the file at `host_path`: its directory's is kept for the next file there.
+std::optional<std::string> real_path_of_file(Drive& drive, const std::string& host_path) {
+  std::optional<bool> is_link = last_found_is_link(host_path);
+  if (!is_link) {
+    const std::optional<FileStatus> info = disk_interface().status(host_path, Links::not_followed);
+    is_link = info && info->is_link();
+  }
+  if (*is_link) {
+    return real_path(host_path);
+  }
+  const std::string directory = parent_directory(host_path);
+  auto found = drive.real_directories.find(directory);
+  if (found == drive.real_directories.end()) {
+    found = drive.real_directories.emplace(directory, real_path(directory)).first;
+  }
+  if (!found->second) {
+    return std::nullopt;
+  }
+  return joined(*found->second, last_component(host_path));
+}
+
+/// Whether the real path `path` is `root` or lies below it.
+bool at_or_below(std::string_view path, std::string_view root) {
+  return path == root || lies_below(path, root);
+}
+
+}  // namespace
+
+std::optional<std::string> drive_root(char letter) {
+  const Drive* drive = drive_of_letter(letter);
+  return drive != nullptr ? drive->root : std::nullopt;
+}
+
+std::optional<std::string> mapped_host_path(std::string_view dos_path) {
+  dos_path = up_to_nul(dos_path);
+  if (!names_a_drive(dos_path)) {
+    return with_slashes(dos_path);
+  }
+  const DrivePath path = on_drive(dos_path);
+  if (path.drive == nullptr) {
+    return std::nullopt;
+  }
+  std::string host = *path.drive->root;
+  for (const std::string_view name : path.names) {
+    host = joined(host, name);
+  }
+  return host;
+}
+
+PathToChange host_path_to_change(std::string_view dos_path) {
+  dos_path = up_to_nul(dos_path);
+  if (!names_a_drive(dos_path)) {
+    return PathToChange{with_slashes(dos_path)};
+  }
+  const DrivePath path = on_drive(dos_path);
+  if (path.drive == nullptr) {
+    return PathToChange{{}, error::invalid_drive};
+  }
+  std::string host = *path.drive->root;
+  for (std::size_t i = 0; i < path.names.size(); ++i) {
+    if (i > 0) {
+      if (const Status status = check_directory(*path.drive, host); !status.ok()) {
+        return PathToChange{{}, status};
+      }
+    }
+    host = joined(host, path.names[i]);
+  }
+  return PathToChange{std::move(host)};
+}
+
+std::optional<std::string> mapped_real_root(char letter) {
+  Drive* drive = drive_of_letter(letter);
+  if (drive == nullptr || !drive->root) {
+    return std::nullopt;
+  }
+  if (!drive->real_root) {
+    drive->real_root = real_path(*drive->root);
+  }
+  return drive->real_root;
+}
+
+bool lies_on_mapped_drive(std::string_view host_path, char letter) {
+  Drive* drive = drive_of_letter(letter);
+  const std::optional<std::string> real_root = mapped_real_root(letter);
+  if (!real_root) {
+    return false;
+  }
+  const std::optional<std::string> real = real_path_of_file(*drive, std::string(host_path));
+  return real && at_or_below(*real, *real_root);
+}
+
+void forget_drive_mapping() {
+  forget_drive_settings();
+  for (Drive& drive : drives) {
+    drive.looked_up = false;
+  }
+  forget_last_found();
+}
+
+}  // namespace dos

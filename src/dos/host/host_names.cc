@@ -1,0 +1,44 @@
+#include "dos/host/host_names.h"
+
+#include "dos/host/disk_interface.h"
+
+namespace dos {
+
+std::string parent_directory(std::string_view host_path) {
+  const std::size_t slash = host_path.rfind('/');
+  if (slash == std::string_view::npos) {
+    return ".";
+  }
+  if (slash == 0) {
+    return "/";
+  }
+  return std::string(host_path.substr(0, slash));
+}
+
+std::string_view last_component(std::string_view host_path) {
+  const std::size_t slash = host_path.rfind('/');
+  return slash == std::string_view::npos ? host_path : host_path.substr(slash + 1);
+}
+
+std::string joined(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (path.empty() || path.back() != '/') {
+    path += '/';
+  }
+  path += name;
+  return path;
+}
+
+std::optional<std::string> real_path(const std::string& path) {
+  return disk_interface().real_path(path);
+}
+
+bool lies_below(std::string_view path, std::string_view root) {
+  if (root == "/") {
+    return !path.empty() && path.front() == '/';
+  }
+  return path.size() > root.size() && path.substr(0, root.size()) == root &&
+         path[root.size()] == '/';
+}
+
+}  // namespace dos
