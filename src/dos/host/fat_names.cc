@@ -146,7 +146,7 @@ std::optional<ShortName> short_alias(std::string_view name,
                                      const std::function<bool(const ShortName&)>& taken) {
   Squeezed squeezed = squeeze(name);
   if (squeezed.base.empty()) {
-    squeezed.base = "_";
+    squeezed.base.push_back('_');
   }
   if (!squeezed.lossy) {
     ShortName plain = stored_form(squeezed.base, squeezed.extension);
@@ -155,8 +155,10 @@ std::optional<ShortName> short_alias(std::string_view name,
     }
   }
   for (int number = 1; number <= 999999; ++number) {
-    std::string tail = "~" + std::to_string(number);
-    std::string base = squeezed.base.substr(0, 8 - tail.size()) + tail;
+    const std::string digits = std::to_string(number);
+    std::string base = squeezed.base.substr(0, 7 - digits.size());
+    base.push_back('~');
+    base.append(digits);
     ShortName alias = stored_form(base, squeezed.extension);
     if (!taken(alias)) {
       return alias;
