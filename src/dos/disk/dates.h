@@ -15,6 +15,7 @@ struct Minute {
   int hour = 0;
   int minute = 0;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the tidy of this toolchain misreads a defaulted <=>
   auto operator<=>(const Minute&) const = default;
 };
 

@@ -13,6 +13,7 @@ struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 
+  // NOLINTNEXTLINE(modernize-use-nullptr): the tidy of this toolchain misreads a defaulted <=>
   auto operator<=>(const FileIdentity&) const = default;
 };
 

@@ -73,7 +73,7 @@ std::string normalised_root(std::string_view named) {
 /// so that a link stands for itself (re-pointing it is swapping the disk) rather than for the
 /// disk it leads to now.
 std::string canonical_root(std::string_view named) {
-  const std::string root = normalised_root(named);
+  std::string root = normalised_root(named);
   const std::string_view name = last_component(root);
   if (root == "/")
     return root;

@@ -19,7 +19,8 @@ FatTable::FatTable(const FatGeometry& geometry, std::vector<std::uint8_t> bytes)
 
 std::uint32_t FatTable::get(std::uint32_t cluster) const {
   if (kind_ == FatKind::fat16) {
-    return bytes_[cluster * 2] | bytes_[cluster * 2 + 1] << 8;
+    const std::size_t at = std::size_t{cluster} * 2;
+    return bytes_[at] | bytes_[at + 1] << 8;
   }
   std::uint32_t at = cluster + cluster / 2;
   std::uint32_t pair = bytes_[at] | bytes_[at + 1] << 8;
