@@ -144,8 +144,9 @@ CopyOutcome copy_one_file(FileRecord& record, std::string_view destination,
   const bool done = outcome == Outcome::named || outcome == Outcome::in_place;
   if (!done || !copy_is_whole(target, record.size)) {
     // Only a copy that took its name is removed: an older file of that name is no copy of ours.
+    // The run ends here either way, and no index will list what could not be removed.
     if (outcome == Outcome::named)
-      dos::delete_file(target);
+      static_cast<void>(dos::delete_file(target));
     end_with_failed_copy(source);
   }
   return CopyOutcome::copied;

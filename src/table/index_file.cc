@@ -270,9 +270,9 @@ std::optional<IndexTotals> try_write_index(std::string_view destination, const F
   if (written && closed == dos::error::no_directory_entry)
     return std::nullopt;
   if (!written || !closed.ok()) {
-    // A short index reads as the whole index of a smaller set; none at all sends the user to
-    // log mode.
-    dos::delete_file(path);
+    // Nothing of this index took the name; what stands there is an older index, no longer true
+    // of the set. None at all sends the user to log mode, which the report ends in anyway.
+    static_cast<void>(dos::delete_file(path));
     const std::string& reason = file.failure_reason();
     dos::end_with_error_report("dspan: cannot " + std::string(written ? "close" : "write") +
                                " the index " + path + (reason.empty() ? "" : ": " + reason));

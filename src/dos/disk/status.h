@@ -27,7 +27,7 @@ inline constexpr int no_directory_entry = 82;
 }  // namespace error
 
 /// How a file operation ended: the DOS error code it reports, 0 when it succeeded.
-struct Status {
+struct [[nodiscard]] Status {
   /// Made from a DOS error code; 0 is success.
   constexpr Status(int dos_error = 0) : code(dos_error) {}
 

@@ -127,9 +127,8 @@ bool target_is_open_source(std::string_view path) {
 namespace {
 
 Status open_target(std::string_view path, WholeFile::Taking taking) {
-  if (target) {
-    close_target();
-  }
+  // A target left open was never finished: it must not take its name now.
+  target_discard();
   const PathToChange to_write = host_path_to_change(path);
   if (!to_write.status.ok()) {
     return to_write.status;

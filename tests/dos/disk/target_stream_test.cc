@@ -81,14 +81,15 @@ TEST_F(TargetStream, BytesStillBufferedDoNotUndoTheStamp) {
   EXPECT_EQ(stamped.second, 0);
 }
 
-TEST_F(TargetStream, OpeningTheNextTargetFinishesTheLast) {
+TEST_F(TargetStream, OpeningTheNextTargetDiscardsTheLastOneNeverClosed) {
+  // A target never closed was never checked whole: it must not take its name.
   const std::string first = pattern(5000);
   ASSERT_TRUE(dos::target_open("G:\\FIRST.BIN").ok());
   ASSERT_EQ(dos::target_write(bytes_of(first)), first.size());
   ASSERT_TRUE(dos::target_open("G:\\SECOND.BIN").ok());
   ASSERT_EQ(dos::target_write(bytes_of("second")), 6u);
   ASSERT_EQ(dos::target_close({0, 0, 0, 0, 0}), 0);
-  EXPECT_TRUE(pty::read_file(dir_ / "FIRST.BIN") == first);
+  EXPECT_EQ(pty::list_dir(dir_.path()), std::vector<std::string>{"SECOND.BIN"});
   EXPECT_EQ(pty::read_file(dir_ / "SECOND.BIN"), "second");
 }
 
