@@ -32,4 +32,31 @@ if [ -n "$into_host" ]; then
   echo "$into_host" >&2
   status=1
 fi
+# The layers, each room above the ones it may include: an include runs down this order only,
+# never up it or across to a room beside it.
+declare -A may_include=(
+  [dos]=""
+  [console]="dos"
+  [disks]="console dos"
+  [table]="disks console dos"
+  [fill]="table disks console dos"
+  [logmode]="table disks console dos"
+  [companion]="table disks console dos"
+  [driver]="fill logmode table disks console dos"
+  [verify]="companion table disks console dos"
+  [restore]="companion table disks console dos"
+  [plan]="companion fill table disks console dos"
+)
+for room in $(find src -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort); do
+  if [[ ! -v may_include[$room] ]]; then
+    echo "src/$room has no place in the layers (tests/source/rules_test.sh)" >&2
+    status=1
+    continue
+  fi
+  while IFS=: read -r file line target; do
+    [[ $target == "$room" || " ${may_include[$room]} " == *" $target "* ]] && continue
+    echo "$file:$line: src/$room may not include src/$target" >&2
+    status=1
+  done < <(grep -rnoE '^#include "[a-z_]+/' "src/$room" | sed -E 's/#include "([a-z_]+)\//\1/')
+done
 exit $status
