@@ -114,18 +114,40 @@ bool any_outdated(const FileTable& old_entries) {
 
 }  // namespace
 
+namespace {
+
+std::string_view name_of(const FileRecord* entry) {
+  return without_trailing_blanks(significant_name(*entry));
+}
+
+/// Orders names as DOS compares them, letter case ignored.
+bool name_before(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return dos::upper_case(x) < dos::upper_case(y);
+  });
+}
+
+}  // namespace
+
 OldSetNames::OldSetNames(FileTable& entries) {
-  entries_.reserve(entries.size());
   // The table stays put while a gathering is matched: only the entries' disks change.
+  by_name_.reserve(entries.size());
   for (FileRecord& entry : entries)
-    entries_[dos::upper_cased(without_trailing_blanks(significant_name(entry)))].push_back(&entry);
+    by_name_.push_back(&entry);
+  std::stable_sort(by_name_.begin(), by_name_.end(), [](const FileRecord* a, const FileRecord* b) {
+    return name_before(name_of(a), name_of(b));
+  });
 }
 
 std::span<FileRecord* const> OldSetNames::named(std::string_view bare_name) const {
-  const auto found = entries_.find(dos::upper_cased(without_trailing_blanks(bare_name)));
-  if (found == entries_.end())
-    return {};
-  return found->second;
+  const std::string_view name = without_trailing_blanks(bare_name);
+  const auto first =
+      std::partition_point(by_name_.begin(), by_name_.end(),
+                           [name](const FileRecord* e) { return name_before(name_of(e), name); });
+  const auto last = std::partition_point(first, by_name_.end(), [name](const FileRecord* e) {
+    return !name_before(name, name_of(e));
+  });
+  return {first, last};
 }
 
 void match_old_set(FileRecord& record, std::string_view bare_name, FileTable& old_entries) {

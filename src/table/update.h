@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "disks/run_context.h"
@@ -12,7 +11,7 @@
 #include "table/rename_rule.h"
 
 /// The old entries by significant name, letter case ignored as DOS ignores it, so that a whole
-/// gathering is matched in linear time.
+/// gathering is matched in n log n time within one pointer an entry.
 class OldSetNames {
  public:
   explicit OldSetNames(FileTable& entries);
@@ -21,7 +20,7 @@ class OldSetNames {
   std::span<FileRecord* const> named(std::string_view bare_name) const;
 
  private:
-  std::unordered_map<std::string, std::vector<FileRecord*>> entries_;
+  std::vector<FileRecord*> by_name_;  ///< ordered by name; within a name, in the index's order
 };
 
 /// Matches gathered `record` (bare name `bare_name`) against every old entry of that name: a
