@@ -81,6 +81,10 @@ int ask_for_log_disk(Window& window, char letter, int disk) {
   // A numbered drive reads every disk its pattern has, and ends at the first it has not, with
   // the last disk read in the drive for the index.
   if (dos::is_numbered_drive(letter)) {
+    // With no disk 1 there is nothing to read and no disk to take the index.
+    if (disk == 1 && !dos::numbered_disk_exists(letter, disk))
+      dos::end_with_error_report(
+          dos::named_report(numbered_disk_named(letter, 1) + " is not there: there is no set"));
     if (disk > max_set_disk || !dos::numbered_disk_exists(letter, disk))
       return escape_key;
     insert_numbered_disk(window, letter, disk, dos::MissingDisk::left_out, true);

@@ -218,6 +218,15 @@ TEST_F(NumberedDisksTest, AnUpdateOrACompanionWithNoIndexOnTheLastDiskEndsWithAR
   }
 }
 
+TEST_F(NumberedDisksTest, ModeLWithNoDiskOneEndsWithAReport) {
+  const pty::PlainRun stopped = run({"L", "A:"}, pattern());
+  EXPECT_EQ(stopped.status, 1) << stopped.out << stopped.err;
+  EXPECT_TRUE(stopped.err.find("dspan: disk 1 (" + disk(1) + ") is not there: there is no set") !=
+              std::string::npos)
+      << stopped.err;
+  EXPECT_FALSE(fs::exists(disk(1)));
+}
+
 TEST_F(NumberedDisksTest, TwoRunsOnOnePatternExcludeEachOther) {
   add("A.DAT", 1000, 1);
   add("B.DAT", 1000, 2);
