@@ -6,6 +6,7 @@
 #include "dos/disk/drive_lock.h"
 #include "dos/disk/drives.h"
 #include "dos/disk/media_settings.h"
+#include "dos/disk/numbered_disks.h"
 #include "dos/disk/paths.h"
 #include "dos/interruption.h"
 #include "dos/program_end.h"
@@ -55,6 +56,7 @@ int run_companion(const Companion& program, const std::function<void()>& run) {
     dos::set_user_abort(std::string(program.closing) + ": User invoked abort", stopped_status);
     dos::set_program_name(program.name);
     dos::check_media_settings();
+    dos::check_numbered_drives();
     dos::install_interruption_handlers(prompt_box_row);
     dos::terminal_start();
     run();

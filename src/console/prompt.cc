@@ -67,22 +67,33 @@ int wait_for_key() {
 }
 
 int window_prompt(Window& window, std::string_view text) {
-  draw_box(window, text);
-  dos::screen_show();
-  const int key = wait_for_key();
-  erase_box(window);
-  dos::screen_set_cursor(prompt_box_row, 1);
-  dos::screen_show();
+  int key = 0;
+  window_notice(window, text, [&key] { key = wait_for_key(); });
   return key;
 }
 
+void window_notice(Window& window, std::string_view text, const std::function<void()>& meanwhile) {
+  draw_box(window, text);
+  dos::screen_show();
+  meanwhile();
+  erase_box(window);
+  dos::screen_set_cursor(prompt_box_row, 1);
+  dos::screen_show();
+}
+
+std::string disk_request_text(int disk, std::string_view notice, bool with_end_line) {
+  if (!with_end_line)
+    return std::string(notice) + disk_request(disk);
+  return std::string(notice) + padded(disk_request(disk), window_line_width) +
+         "Press <ESCAPE> to end, or";
+}
+
 void ask_for_disk(Window& window, int disk, std::string_view notice) {
-  if (window_prompt(window, std::string(notice) + disk_request(disk)) == escape_key) {
+  if (window_prompt(window, disk_request_text(disk, notice, false)) == escape_key) {
     dos::end_by_user();
   }
 }
 
 int ask_for_disk_or_end(Window& window, int disk, std::string_view notice) {
-  return window_prompt(window, std::string(notice) + padded(disk_request(disk), window_line_width) +
-                                   "Press <ESCAPE> to end, or");
+  return window_prompt(window, disk_request_text(disk, notice, true));
 }

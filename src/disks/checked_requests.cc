@@ -6,6 +6,7 @@
 
 #include "console/prompt.h"
 #include "disks/disk_prompts.h"
+#include "disks/numbered_requests.h"
 #include "dos/disk/drives.h"
 
 DiskCheck destination_check(std::string destination, int drive) {
@@ -73,7 +74,7 @@ bool CheckedDiskRequests::seen_disk_holds(std::string_view path) const {
 
 void CheckedDiskRequests::take(int disk, const RequiredFile* required, bool ask_first) {
   if (ask_first)
-    ask_for_set_disk(window_, disk);
+    ask_for_set_disk(window_, check_.drive_letter, disk);
   for (;;) {
     note_disk_seen();
     const DiskVerdict verdict = judge_disk(known_, disk, drive_, required);
@@ -82,8 +83,10 @@ void CheckedDiskRequests::take(int disk, const RequiredFile* required, bool ask_
       last_taken_ = disk;
       return;
     }
-    ask_for_disk(window_, disk,
-                 refusal_text(verdict, disk, check_.drive_letter, required ? required->name : ""));
+    const std::string_view missing_file = required ? std::string_view(required->name) : "";
+    if (dos::is_numbered_drive(check_.drive_letter))
+      end_with_refused_disk(check_.drive_letter, disk, verdict, missing_file);
+    ask_for_disk(window_, disk, refusal_text(verdict, disk, check_.drive_letter, missing_file));
   }
 }
 

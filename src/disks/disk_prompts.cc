@@ -3,6 +3,7 @@
 #include "console/prompt.h"
 #include "console/text_fields.h"
 #include "disks/index_on_disk.h"
+#include "disks/numbered_requests.h"
 #include "dos/program_end.h"
 
 namespace {
@@ -22,12 +23,15 @@ char prompt_drive_letter(int drive) {
   return static_cast<char>(character);
 }
 
-void ask_for_set_disk(Window& window, int disk) {
+void ask_for_set_disk(Window& window, char letter, int disk) {
   if (disk > max_set_disk) {
     dos::end_with_error_report("dspan: the set would need disk " + std::to_string(disk) +
                                ", and an index numbers at most 999 disks; no index was written");
   }
-  ask_for_disk(window, disk);
+  if (dos::is_numbered_drive(letter))
+    insert_numbered_disk(window, letter, disk, dos::MissingDisk::made);
+  else
+    ask_for_disk(window, disk);
 }
 
 std::string refusal_text(const DiskVerdict& verdict, int disk, char drive_letter,

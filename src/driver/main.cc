@@ -3,6 +3,7 @@
 
 #include "console/prompt.h"
 #include "dos/disk/media_settings.h"
+#include "dos/disk/numbered_disks.h"
 #include "dos/interruption.h"
 #include "dos/program_end.h"
 #include "dos/screen/terminal.h"
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   state.arguments.assign(argv + 1, argv + argc);
   try {
     dos::check_media_settings();
+    dos::check_numbered_drives();
     dos::install_interruption_handlers(prompt_box_row);
     dos::terminal_start();
     run_command_line(state);

@@ -8,6 +8,7 @@
 
 #include "console/prompt.h"
 #include "console/text_fields.h"
+#include "disks/numbered_requests.h"
 #include "disks/right_disk.h"
 #include "disks/set_disks.h"
 #include "dos/disk/find.h"
@@ -76,7 +77,19 @@ std::string read_already_text(int disk) {
 
 /// Asks for disk `disk` to be read, or Escape to end. No disk past 999 can be numbered in the
 /// index: there only Escape goes on, to write the index; any other key ends the run.
-int ask_for_log_disk(Window& window, int disk) {
+int ask_for_log_disk(Window& window, char letter, int disk) {
+  // A numbered drive reads every disk its pattern has, and ends at the first it has not, with
+  // the last disk read in the drive for the index.
+  if (dos::is_numbered_drive(letter)) {
+    // With no disk 1 there is nothing to read and no disk to take the index.
+    if (disk == 1 && !dos::numbered_disk_exists(letter, disk))
+      dos::end_with_error_report(
+          dos::named_report(numbered_disk_named(letter, 1) + " is not there: there is no set"));
+    if (disk > max_set_disk || !dos::numbered_disk_exists(letter, disk))
+      return escape_key;
+    insert_numbered_disk(window, letter, disk, dos::MissingDisk::left_out, true);
+    return 0;
+  }
   if (disk <= max_set_disk)
     return ask_for_disk_or_end(window, disk);
   const int key = window_prompt(
@@ -115,11 +128,16 @@ void run_log_mode(RunContext& run) {
   SetDisks listed;
   const std::string search_path = run.destination + "\\*.*";
   int disk = 1;
-  for (int key = ask_for_log_disk(window, disk); key != escape_key;) {
+  const char letter = run.destination.front();
+  for (int key = ask_for_log_disk(window, letter, disk); key != escape_key;) {
     const std::optional<dos::MediumIdentity> medium = dos::medium_in_drive(run.drive);
     DiskReading reading = read_disk(search_path, disk);
     // The same disk left in the drive is asked for again under the same number.
     if (const int already = disk_listed_already(listed, medium, reading.listing); already != 0) {
+      if (dos::is_numbered_drive(letter))
+        dos::end_with_error_report(
+            dos::named_report(numbered_disk_named(letter, disk) + " was read as disk " +
+                              std::to_string(already) + " already; no index was written"));
       key = ask_for_disk_or_end(window, disk, read_already_text(already));
       continue;
     }
@@ -129,7 +147,7 @@ void run_log_mode(RunContext& run) {
     for (const auto& [name, file] : reading.listing)
       listed.note_file(disk, name, file);
     ++disk;
-    key = ask_for_log_disk(window, disk);
+    key = ask_for_log_disk(window, letter, disk);
   }
   write_log_index(run.destination, log);
   dos::end_with_closing_message("/DSPAN: $END");

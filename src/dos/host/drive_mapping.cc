@@ -11,6 +11,7 @@
 #include "dos/host/disk_interface.h"
 #include "dos/host/drive_settings.h"
 #include "dos/host/host_names.h"
+#include "dos/host/numbered_drives.h"
 
 namespace dos {
 
@@ -61,7 +62,7 @@ Drive& looked_up(std::size_t index) {
   if (variable.empty()) {
     return drive;
   }
-  std::string root = without_trailing_slashes(std::string(variable));
+  std::string root = without_trailing_slashes(numbered_disk_root(index, variable));
   const std::optional<bool> mount_point = disk_interface().mount_point(root);
   if (!mount_point) {
     return drive;
