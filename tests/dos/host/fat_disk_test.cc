@@ -433,6 +433,13 @@ TEST_P(FatDiskBadImageTest, IsNotReadyAndNeverWritten) {
   EXPECT_FALSE(disk.free_bytes(image));
   EXPECT_FALSE(disk.medium_identity(image));
   EXPECT_EQ(pty::file_exists(image) ? pty::read_file(image) : "", before);
+
+  // A good image put in its place while a key was awaited is ready once the old one is let go.
+  fat_test::make_image(image, "1440");
+  EXPECT_FALSE(disk.status(image, dos::Links::follow));
+  disk.let_medium_go();
+  EXPECT_TRUE(disk.status(image, dos::Links::follow));
+  EXPECT_EQ(disk.free_bytes(image), mdir_free_bytes(image));
 }
 
 TEST(FatDiskTest, APathOutsideTheImageIsNeverTheHosts) {
