@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/host/fat_error.h"
@@ -33,6 +34,9 @@ class FatFileWriter {
   FatError commit(std::uint16_t date, std::uint16_t time, std::uint8_t attributes = 0x20);
 
   std::uint64_t size() const { return size_; }
+  /// The name the file takes at its commit, in the same directory: a file begun before its
+  /// name was known.
+  void take_name(std::string name) { name_ = std::move(name); }
 
  private:
   FatError write_whole_clusters(std::span<const std::uint8_t> bytes);

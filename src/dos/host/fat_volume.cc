@@ -547,6 +547,52 @@ FatError FatVolume::rename(std::string_view from, std::string_view to) {
   return added;
 }
 
+FatError FatVolume::replace(std::string_view from, std::string_view to) {
+  if (!store_->writable()) {
+    return FatError::read_only;
+  }
+  FatResult<Place> source = place_of(from);
+  FatResult<Place> target = place_of(to);
+  if (!source.ok() || !target.ok()) {
+    return source.ok() ? target.error : source.error;
+  }
+  const FatEntry* older = target.value.found;
+  const FatEntry* newer = source.value.found;
+  bool same_directory =
+      source.value.directory.first_cluster == target.value.directory.first_cluster;
+  if (newer == nullptr || older == nullptr ||
+      (same_directory && older->short_slot == newer->short_slot)) {
+    return rename(from, to);
+  }
+  if (newer->is_directory() || older->is_directory()) {
+    return FatError::is_directory;
+  }
+  if ((older->entry.attributes & fat_attribute::read_only) != 0) {
+    return FatError::access_denied;
+  }
+  const FatEntry moving = *newer;
+  const FatEntry replaced = *older;
+  Directory& from_directory = source.value.directory;
+  Directory& to_directory = same_directory ? source.value.directory : target.value.directory;
+  // The new file's own entry goes first: a stop then leaves its clusters lost and the older
+  // file whole, never two entries on one chain.
+  FatError deleted = delete_slots(from_directory, moving);
+  if (deleted != FatError::ok) {
+    return deleted;
+  }
+  ShortEntry swapped = moving.entry;
+  swapped.name = replaced.entry.name;
+  swapped.case_bits = replaced.entry.case_bits;
+  std::uint32_t slot = replaced.short_slot;
+  encode_short_entry(swapped, std::span<std::uint8_t>(to_directory.slots)
+                                  .subspan(std::size_t{slot} * slot_bytes, slot_bytes));
+  FatError written = write_slots(to_directory, slot, 1);
+  if (written == FatError::ok && replaced.entry.first_cluster != 0) {
+    free_chain(replaced.entry.first_cluster);
+  }
+  return written;
+}
+
 FatError FatVolume::make_directory(std::string_view path, std::uint16_t date, std::uint16_t time) {
   if (!store_->writable()) {
     return FatError::read_only;

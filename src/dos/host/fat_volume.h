@@ -61,6 +61,9 @@ class FatVolume {
   FatError remove_directory(std::string_view path);
   /// Gives `from` the name `to` (in its directory or another), never replacing a file.
   FatError rename(std::string_view from, std::string_view to);
+  /// Gives the file `from` the name `to`, replacing the file there: the older file stays as it
+  /// was until its entry takes the new chain in one write.
+  FatError replace(std::string_view from, std::string_view to);
   FatError make_directory(std::string_view path, std::uint16_t date, std::uint16_t time);
   /// Sets the packed date and time of the file or directory at `path`.
   FatError set_date_time(std::string_view path, std::uint16_t date, std::uint16_t time);
