@@ -92,9 +92,8 @@ void run_session(SessionState& state) {
 
   ScratchFile scratch;
   std::span<const std::string> specifications(state.arguments);
-  const std::vector<std::string> gave_nothing =
-      gather_files(specifications.subspan(first_specification), run.destination, scratch,
-                   run.window, old_set ? &*old_set : nullptr);
+  const std::vector<std::string> gave_nothing = gather_files(
+      specifications.subspan(first_specification), run, scratch, old_set ? &*old_set : nullptr);
 
   DiskNumbering numbering{state.new_set, {}, 0, state.resume_disk};
   if (old_set) {

@@ -106,7 +106,7 @@ void run_plan_command(const std::vector<std::string>& arguments, RunContext& run
 
   ScratchFile scratch;
   const std::vector<std::string> gave_nothing =
-      gather_files(checked.specifications, run.destination, scratch, run.window, nullptr);
+      gather_files(checked.specifications, run, scratch, nullptr);
   if (scratch.count() == 0) {
     const std::string report = nothing_gathered_report(gave_nothing);
     report_error(report.substr(report.find(": ") + 2));

@@ -192,9 +192,11 @@ bool is_folder_below(const dos::FindRecord& found) {
 
 }  // namespace
 
-std::vector<std::string> gather_files(std::span<const std::string> specifications,
-                                      std::string_view destination, ScratchFile& scratch,
-                                      Window& window, OldIndex* old_index, std::size_t* left_out) {
+std::vector<std::string> gather_files(std::span<const std::string> specifications, RunContext& run,
+                                      ScratchFile& scratch, OldIndex* old_index,
+                                      std::size_t* left_out) {
+  const std::string_view destination = run.destination;
+  Window& window = run.window;
   std::optional<OldSetNames> old_set;
   if (old_index != nullptr)
     old_set.emplace(old_index->entries);

@@ -48,7 +48,7 @@ SourcesByDisk gather_sources(std::span<const std::string> specifications, RunCon
   ScratchFile scratch;
   std::size_t left_out = 0;
   const std::vector<std::string> gave_nothing =
-      gather_files(specifications, run.destination, scratch, run.window, nullptr, &left_out);
+      gather_files(specifications, run, scratch, nullptr, &left_out);
   // Gathering has reported on its own what it left out and what gave nothing.
   reports.count_reported_elsewhere(static_cast<int>(left_out + gave_nothing.size()));
   if (scratch.count() == 0)
