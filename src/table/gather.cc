@@ -137,11 +137,7 @@ struct Gatherer {
       if (entry->disk != disk_in_drive || dos::identity_to_read(copy) != source)
         continue;
       const FileRecord now = found_record(found, path);
-      entry->month = now.month;
-      entry->day = now.day;
-      entry->year = now.year;
-      entry->hour = now.hour;
-      entry->minute = now.minute;
+      set_minute(*entry, minute_of(now));
       entry->size = now.size;
     }
   }
