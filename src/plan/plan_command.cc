@@ -95,10 +95,6 @@ std::vector<std::string> left_out_lines() {
 
 }  // namespace
 
-std::string_view plan_usage_text() {
-  return usage;
-}
-
 void run_plan_command(const std::vector<std::string>& arguments, RunContext& run) {
   const PlanArguments checked = checked_arguments(arguments);
   run.destination = checked.destination;

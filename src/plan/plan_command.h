@@ -10,9 +10,6 @@
 
 inline constexpr Companion plan_program = {"dspan-plan", "/DSPAN-PLAN", "BelTor DSPAN Plan", ""};
 
-/// The usage text dspan-plan shows.
-std::string_view plan_usage_text();
-
 /// Plans the set `arguments` name ("-v", the destination, the file specifications) on empty
 /// disks of the drive's declared medium and writes the plan on standard output; nothing is
 /// asked for or written, and `run` takes the destination but no disks. Ends the run: status 0
