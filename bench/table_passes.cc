@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
     DiskNumbering numbering;
     MoveCounters moved;
     run.drive = 1;
-    run.disk_requests = std::make_unique<CheckedDiskRequests>("A:", 1, run.window);
+    run.disk_requests = std::make_unique<CheckedDiskRequests>(run);
     const double filling =
         timed([&] { assign_and_copy(table, run, numbering, moved, timed_copy_one_file); });
     const double disk_sort = timed([&] { sort_by_disk(table); });

@@ -81,7 +81,7 @@ int place_index(const FileTable& table, int current_disk, RunContext& run) {
 
 void run_session(SessionState& state) {
   RunContext& run = state.run;
-  run.disk_requests = std::make_unique<CheckedDiskRequests>(run.destination, run.drive, run.window);
+  run.disk_requests = std::make_unique<CheckedDiskRequests>(run);
   std::optional<OldIndex> old_set;
   if (state.new_set) {
     window_message(run.window, "Creating new disk set");
