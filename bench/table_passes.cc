@@ -47,10 +47,9 @@ double timed(Work work) {
 }
 
 /// The real copier, timed.
-CopyOutcome timed_copy_one_file(FileRecord& record, std::string_view destination,
-                                std::span<std::byte> buffer, Window& window) {
+CopyOutcome timed_copy_one_file(FileRecord& record, RunContext& run, std::span<std::byte> buffer) {
   const Clock::time_point start = Clock::now();
-  const CopyOutcome outcome = copy_one_file(record, destination, buffer, window);
+  const CopyOutcome outcome = copy_one_file(record, run, buffer);
   copying_seconds += seconds_since(start);
   ++copies;
   return outcome;
@@ -70,7 +69,8 @@ int main(int argc, char** argv) {
     window_open(window, "table passes");
     ScratchFile scratch;
     const std::vector<std::string> specifications{argv[1]};
-    gather_files(specifications, "A:", scratch, window, nullptr);
+    run.destination = "A:";
+    gather_files(specifications, run, scratch, nullptr);
     FileTable table = create_table_from_scratch(scratch);
 
     // The first two passes alone, on a copy of the table, to show their share.
@@ -80,9 +80,8 @@ int main(int argc, char** argv) {
 
     DiskNumbering numbering;
     MoveCounters moved;
-    run.destination = "A:";
     run.drive = 1;
-    run.disk_requests = std::make_unique<CheckedDiskRequests>("A:", 1, run.window);
+    run.disk_requests = std::make_unique<CheckedDiskRequests>(run);
     const double filling =
         timed([&] { assign_and_copy(table, run, numbering, moved, timed_copy_one_file); });
     const double disk_sort = timed([&] { sort_by_disk(table); });

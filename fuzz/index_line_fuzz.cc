@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!line) {
     return 0;
   }
-  std::string again = format_index_line(line->name, line->month, line->day, line->year, line->hour,
-                                        line->minute, line->size, line->disk);
+  std::string again = format_index_line(line->name, minute_of(*line), line->size, line->disk);
   auto reread = parse_index_line(again);
   if (!reread || reread->name != line->name || reread->size != line->size ||
       reread->disk != line->disk || reread->year != line->year || reread->month != line->month ||

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const FileRecord listed = listed_record(candidate);
     check(is_listable_name(candidate));
     check(gives_back(candidate));
-    const std::string line = format_index_line(significant_name(listed), 1, 1, 1992, 0, 0, 1, 1);
+    const std::string line = format_index_line(significant_name(listed), {1992, 1, 1, 0, 0}, 1, 1);
     const auto parsed = parse_index_line(line);
     check(parsed && parsed->name == candidate);
     check(!upper_taken.contains(upper(candidate)));

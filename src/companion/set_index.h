@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "companion/companion.h"
-#include "console/window.h"
 #include "disks/checked_requests.h"
+#include "disks/run_context.h"
 #include "table/index_file.h"
 
 /// The set as its index lists it.
@@ -30,9 +30,14 @@ DiskCheck companion_disk_check(std::string_view set);
 /// The four-line request for the last disk of the set, opened by `opening`.
 std::string last_disk_request(std::string_view opening);
 
-/// Asks for the last disk of `set` until the disk in the drive holds its index, and reads the
-/// index with the same strict reader as an update; the index stays on the disk as it is. A
-/// damaged index ends the run with an error report; Escape ends it as its user asked.
-SetIndex read_set_index(const Companion& program, Window& window, std::string_view set);
+/// Gives the run, whose destination is the set as typed, its drive and disk requests that judge
+/// each disk as companion_disk_check says; returns those requests.
+CheckedDiskRequests& take_set_disks(RunContext& run);
+
+/// Asks for the last disk of the run's set until the disk in the drive holds its index, reads
+/// the index with the same strict reader as an update and tells the run's disks what it
+/// lists; the index stays on the disk as it is. A damaged index ends the run with an error
+/// report; Escape ends it as its user asked.
+SetIndex read_set_index(const Companion& program, RunContext& run);
 
 #endif  // DSPAN_COMPANION_SET_INDEX_H_

@@ -8,6 +8,7 @@
 #include "console/window.h"
 #include "disks/disk_requests.h"
 #include "disks/drive_contents.h"
+#include "disks/run_context.h"
 #include "disks/set_disks.h"
 
 /// How a program's disk requests look at the disks put in the drive.
@@ -34,9 +35,9 @@ DiskCheck destination_check(std::string destination, int drive);
 class CheckedDiskRequests : public DiskRequests {
  public:
   CheckedDiskRequests(DiskCheck check, Window& window);
-  /// `destination` as typed; `drive` its drive, 1 for A.
-  CheckedDiskRequests(std::string destination, int drive, Window& window)
-      : CheckedDiskRequests(destination_check(std::move(destination), drive), window) {}
+  /// Judges the disks of the run's destination as dspan judges its own.
+  explicit CheckedDiskRequests(RunContext& run)
+      : CheckedDiskRequests(destination_check(run.destination, run.drive), run.window) {}
 
   void ask_for(int disk) override;
   void ask_for_holding(int disk, const RequiredFile& copy) override;

@@ -19,6 +19,10 @@ struct RunContext {
   /// context stays where it is from then on.
   std::unique_ptr<DiskRequests> disk_requests;
 
+  RunContext() = default;
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
   DiskRequests& disks() const { return *disk_requests; }
 };
 

@@ -81,7 +81,7 @@ int place_index(const FileTable& table, int current_disk, RunContext& run) {
 
 void run_session(SessionState& state) {
   RunContext& run = state.run;
-  run.disk_requests = std::make_unique<CheckedDiskRequests>(run.destination, run.drive, run.window);
+  run.disk_requests = std::make_unique<CheckedDiskRequests>(run);
   std::optional<OldIndex> old_set;
   if (state.new_set) {
     window_message(run.window, "Creating new disk set");
@@ -92,9 +92,8 @@ void run_session(SessionState& state) {
 
   ScratchFile scratch;
   std::span<const std::string> specifications(state.arguments);
-  const std::vector<std::string> gave_nothing =
-      gather_files(specifications.subspan(first_specification), run.destination, scratch,
-                   run.window, old_set ? &*old_set : nullptr);
+  const std::vector<std::string> gave_nothing = gather_files(
+      specifications.subspan(first_specification), run, scratch, old_set ? &*old_set : nullptr);
 
   DiskNumbering numbering{state.new_set, {}, 0, state.resume_disk};
   if (old_set) {

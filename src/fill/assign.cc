@@ -146,7 +146,7 @@ struct DriveDisks : FillingDisks {
 
   CopyOutcome copy(FileRecord& record, int disk) override {
     const std::span<std::byte> bytes(buffer.bytes.get(), buffer.size);
-    const CopyOutcome outcome = copy_file(record, run.destination, bytes, run.window);
+    const CopyOutcome outcome = copy_file(record, run, bytes);
     if (outcome == CopyOutcome::copied) {
       const dos::PathParts parts = dos::split_path(significant_name(record));
       run.disks().copied(disk, parts.base + parts.extension, record.size);

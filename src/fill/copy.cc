@@ -127,12 +127,11 @@ void end_with_failed_copy(std::string_view source) {
   dos::end_with_closing_message("/DSPAN: Aborted!");
 }
 
-CopyOutcome copy_one_file(FileRecord& record, std::string_view destination,
-                          std::span<std::byte> buffer, Window& window) {
+CopyOutcome copy_one_file(FileRecord& record, RunContext& run, std::span<std::byte> buffer) {
   const std::string source(significant_name(record));
-  const std::string target = target_path(destination, source);
+  const std::string target = target_path(run.destination, source);
 
-  const Outcome outcome = copy_once(record, source, target, buffer, window);
+  const Outcome outcome = copy_once(record, source, target, buffer, run.window);
   if (outcome == Outcome::source_changed)
     return CopyOutcome::source_changed;
   // As on a full disk: this disk takes nothing more, and the file goes on the next one.

@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-#include "console/window.h"
+#include "disks/run_context.h"
 #include "table/file_record.h"
 
 /// The most bytes handed to one write.
@@ -19,19 +19,18 @@ enum class CopyOutcome {
                    ///< minute, and nothing of the copy is left
 };
 
-/// Copies the gathered file `record` names into the destination, stamps it with the record's
+/// Copies the gathered file `record` names into the run's destination, stamps it with the record's
 /// date and minute and checks its size. The source is copied as it is when its copy starts:
 /// one whose size or minute is no longer the record's, or that changes while it is read, is
 /// not copied and gives the record what it is now. Returns when the copy is whole, when the
 /// disk's directory has no entry left for it, or when the source changed; any other failure
 /// ends the run.
-CopyOutcome copy_one_file(FileRecord& record, std::string_view destination,
-                          std::span<std::byte> buffer, Window& window);
+CopyOutcome copy_one_file(FileRecord& record, RunContext& run, std::span<std::byte> buffer);
 
 /// What copies one file as copy_one_file does; the filling loop is handed one, so that a
 /// benchmark can time each copy.
-using FileCopier = CopyOutcome (*)(FileRecord& record, std::string_view destination,
-                                   std::span<std::byte> buffer, Window& window);
+using FileCopier = CopyOutcome (*)(FileRecord& record, RunContext& run,
+                                   std::span<std::byte> buffer);
 
 /// Ends the run as a copy of `source` that failed its check does.
 [[noreturn]] void end_with_failed_copy(std::string_view source);

@@ -36,13 +36,10 @@ LogEntry log_entry(const dos::FindRecord& found, int disk) {
   if (!reason.empty()) {
     return left_out(found, disk, reason);
   }
-  const dos::DosDate date = dos::unpack_date(found.date);
-  const dos::DosTime time = dos::unpack_time(found.time);
+  const dos::Minute minute = dos::unpack_minute(found.date, found.time);
   LogEntry entry;
   entry.kind = LogEntry::Kind::listed;
-  entry.index_line = format_index_line(found.name, date.month, date.day, date.year, time.hour,
-                                       time.minute, found.size, disk);
-  entry.window_text =
-      format_listing_line(found.name, date.month, date.day, date.year, found.size, disk);
+  entry.index_line = format_index_line(found.name, minute, found.size, disk);
+  entry.window_text = format_listing_line(found.name, minute, found.size, disk);
   return entry;
 }

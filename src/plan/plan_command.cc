@@ -95,17 +95,14 @@ std::vector<std::string> left_out_lines() {
 
 }  // namespace
 
-std::string_view plan_usage_text() {
-  return usage;
-}
-
-void run_plan_command(const std::vector<std::string>& arguments, Window& window) {
+void run_plan_command(const std::vector<std::string>& arguments, RunContext& run) {
   const PlanArguments checked = checked_arguments(arguments);
-  const dos::MediumFormat medium = declared_medium(dos::upper_case(checked.destination[0]));
+  run.destination = checked.destination;
+  const dos::MediumFormat medium = declared_medium(dos::upper_case(run.destination[0]));
 
   ScratchFile scratch;
   const std::vector<std::string> gave_nothing =
-      gather_files(checked.specifications, checked.destination, scratch, window, nullptr);
+      gather_files(checked.specifications, run, scratch, nullptr);
   if (scratch.count() == 0) {
     const std::string report = nothing_gathered_report(gave_nothing);
     report_error(report.substr(report.find(": ") + 2));
@@ -114,10 +111,10 @@ void run_plan_command(const std::vector<std::string>& arguments, Window& window)
   drop_duplicates(table);
   sort_by_size(table);
 
-  SimulatedDisks disks(medium, checked.destination);
+  SimulatedDisks disks(medium, run.destination);
   DiskNumbering numbering;
   MoveCounters moved;
-  fill_disks(table, numbering, moved, window, disks);
+  fill_disks(table, numbering, moved, run.window, disks);
   // Dropped entries count here too, as they do for the run: one line per record.
   const int index_disk = disks.place_index(std::uint64_t{table.size()} * index_line_bytes);
 
@@ -126,13 +123,11 @@ void run_plan_command(const std::vector<std::string>& arguments, Window& window)
   dos::exit_program(left_out.empty() ? 0 : 1);
 }
 
-int run_plan_program(const std::vector<std::string>& arguments) {
+int run_plan_program(const std::vector<std::string>& arguments, RunContext& run) {
   try {
     dos::set_program_name(plan_program.name);
     dos::check_media_settings();
-    // No window is shown: the plan is plain text, and the window's lines stay in memory.
-    Window window;
-    run_plan_command(arguments, window);
+    run_plan_command(arguments, run);
   } catch (const dos::ProgramEnd& end) {
     return dos::finish_program(end);
   } catch (const std::bad_alloc&) {

@@ -28,11 +28,11 @@ std::string_view restore_usage_text() {
   return usage;
 }
 
-void run_restore_command(const std::vector<std::string>& arguments, Window& window) {
-  const std::string set = checked_set(restore_program, arguments, 2, usage);
+void run_restore_command(const std::vector<std::string>& arguments, RunContext& run) {
+  run.destination = checked_set(restore_program, arguments, 2, usage);
   if (arguments[1].empty())
     dos::end_with_error_report("dspan-restore: the target directory is an empty name");
-  window_open(window, restore_program.title);
+  window_open(run.window, restore_program.title);
   const std::span<const std::string> rest(arguments);
-  run_restore(restore_program, window, set, rest[1], rest.subspan(2));
+  run_restore(restore_program, run, rest[1], rest.subspan(2));
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "companion/companion.h"
-#include "console/window.h"
+#include "disks/run_context.h"
 
 inline constexpr Companion restore_program = {"dspan-restore", "/DSPAN-RESTORE",
                                               "BelTor DSPAN Restore", "RESTORE mode selected"};
@@ -15,7 +15,7 @@ inline constexpr Companion restore_program = {"dspan-restore", "/DSPAN-RESTORE",
 std::string_view restore_usage_text();
 
 /// Reads `arguments` (without the program's name): SET, TARGET, then names. Shows the usage, or
-/// restores the files. Ends the run.
-[[noreturn]] void run_restore_command(const std::vector<std::string>& arguments, Window& window);
+/// restores the files of the set as `run`'s. Ends the run.
+[[noreturn]] void run_restore_command(const std::vector<std::string>& arguments, RunContext& run);
 
 #endif  // DSPAN_RESTORE_RESTORE_COMMAND_H_

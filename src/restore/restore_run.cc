@@ -18,7 +18,6 @@
 #include "dos/program_end.h"
 #include "restore/chosen_files.h"
 #include "restore/restore_file.h"
-#include "table/listed_disks.h"
 
 namespace {
 
@@ -62,17 +61,18 @@ void make_target(const Companion& program, std::string_view target) {
 
 /// What a restore needs at each file.
 struct RestoreState {
-  std::string_view set;
+  RunContext& run;
   std::string_view target;
   std::span<std::byte> buffer;
   RestoreCounts counts;
   Reports& reports;
 };
 
-void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
-  const std::string copy = set_path(state.set, file.name);
+void restore_one(const IndexLine& file, RestoreState& state) {
+  const std::string_view set = state.run.destination;
+  const std::string copy = set_path(set, file.name);
   const std::string target = target_path(state.target, file.name);
-  show_composed(window, ComposedMessage().name(copy));
+  show_composed(state.run.window, ComposedMessage().name(copy));
   if (dos::entry_exists(target)) {
     ++state.counts.kept;
     state.reports.report(target, "kept, a file of that name is already there");
@@ -81,13 +81,12 @@ void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
   const std::optional<dos::FindRecord> found = dos::find_entry(copy);
   if (!found || (found->attribute & dos::attribute::directory) != 0) {
     ++state.counts.missing;
-    state.reports.report(on_disk(state.set, file.name, file.disk), "missing, not restored");
+    state.reports.report(on_disk(set, file.name, file.disk), "missing, not restored");
     return;
   }
   if (const std::string difference = listed_difference(file, *found); !difference.empty()) {
     ++state.counts.differing;
-    state.reports.report(on_disk(state.set, file.name, file.disk),
-                         difference + "; restored as found");
+    state.reports.report(on_disk(set, file.name, file.disk), difference + "; restored as found");
   }
   std::uint64_t bytes = 0;
   dos::Status unread;
@@ -101,7 +100,7 @@ void restore_one(const IndexLine& file, RestoreState& state, Window& window) {
       state.reports.report(target, "kept, a file of that name came meanwhile");
       break;
     case Restored::copy_unreadable:
-      state.reports.report(on_disk(state.set, file.name, file.disk),
+      state.reports.report(on_disk(set, file.name, file.disk),
                            "cannot be read: " + dos::status_words(unread));
       break;
     case Restored::not_written:
@@ -129,36 +128,35 @@ std::string restore_summary(const RestoreCounts& counts) {
          " differing.";
 }
 
-void run_restore(const Companion& program, Window& window, std::string_view set,
-                 std::string_view target, std::span<const std::string> names) {
-  Reports reports(program, window);
-  const SetIndex index = read_set_index(program, window, set);
+void run_restore(const Companion& program, RunContext& run, std::string_view target,
+                 std::span<const std::string> names) {
+  const CheckedDiskRequests& requests = take_set_disks(run);
+  Reports reports(program, run.window);
+  const SetIndex index = read_set_index(program, run);
   ChosenFiles chosen = choose_files(index.files, names);
   // Each disk is asked for once, in ascending order, whatever order the index lines come in.
   std::stable_sort(chosen.files.begin(), chosen.files.end(),
                    [](const IndexLine* a, const IndexLine* b) { return a->disk < b->disk; });
   for (const std::string& name : chosen.unmatched)
     reports.report(name, "no file of the set has that name");
-  CheckedDiskRequests requests(companion_disk_check(set), window);
-  requests.old_set_read(listed_disks(index.files), index.last_disk);
-  check_target(program, set, target, requests);
+  check_target(program, run.destination, target, requests);
 
   const std::size_t buffer_size =
       (std::size_t{dos::largest_free_block()} - kept_free_kilobytes) * 1024;
   const auto buffer_bytes = std::make_unique<std::byte[]>(buffer_size);
-  RestoreState state{set, target, {buffer_bytes.get(), buffer_size}, {}, reports};
+  RestoreState state{run, target, {buffer_bytes.get(), buffer_size}, {}, reports};
   std::size_t next = 0;
   bool target_made = false;
   while (next < chosen.files.size()) {
     const int disk = chosen.files[next]->disk;
-    requests.ask_for(disk);
-    check_target(program, set, target, requests);
+    run.disks().ask_for(disk);
+    check_target(program, run.destination, target, requests);
     // Made only now: a folder that turns out to be a disk of the set is never written.
     if (!target_made)
       make_target(program, target);
     target_made = true;
     for (; next < chosen.files.size() && chosen.files[next]->disk == disk; ++next)
-      restore_one(*chosen.files[next], state, window);
+      restore_one(*chosen.files[next], state);
   }
-  end_restore(program, window, state.counts, reports);
+  end_restore(program, run.window, state.counts, reports);
 }

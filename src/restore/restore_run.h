@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "companion/companion.h"
-#include "console/window.h"
+#include "disks/run_context.h"
 
 /// What a restore counted, for its summary.
 struct RestoreCounts {
@@ -21,10 +21,10 @@ struct RestoreCounts {
 /// The four-line summary of a restore.
 std::string restore_summary(const RestoreCounts& counts);
 
-/// Reads the index of `set` from its last disk, then asks, in ascending order, for each disk
-/// that holds a file `names` choose (every file when none) and writes those files into the host
-/// directory `target`, made when missing. Ends the run.
-[[noreturn]] void run_restore(const Companion& program, Window& window, std::string_view set,
-                              std::string_view target, std::span<const std::string> names);
+/// Reads the index of the run's set (its destination, as typed) from its last disk, then asks,
+/// in ascending order, for each disk that holds a file `names` choose (every file when none)
+/// and writes those files into the host directory `target`, made when missing. Ends the run.
+[[noreturn]] void run_restore(const Companion& program, RunContext& run, std::string_view target,
+                              std::span<const std::string> names);
 
 #endif  // DSPAN_RESTORE_RESTORE_RUN_H_

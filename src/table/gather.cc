@@ -137,11 +137,7 @@ struct Gatherer {
       if (entry->disk != disk_in_drive || dos::identity_to_read(copy) != source)
         continue;
       const FileRecord now = found_record(found, path);
-      entry->month = now.month;
-      entry->day = now.day;
-      entry->year = now.year;
-      entry->hour = now.hour;
-      entry->minute = now.minute;
+      set_minute(*entry, minute_of(now));
       entry->size = now.size;
     }
   }
@@ -192,9 +188,11 @@ bool is_folder_below(const dos::FindRecord& found) {
 
 }  // namespace
 
-std::vector<std::string> gather_files(std::span<const std::string> specifications,
-                                      std::string_view destination, ScratchFile& scratch,
-                                      Window& window, OldIndex* old_index, std::size_t* left_out) {
+std::vector<std::string> gather_files(std::span<const std::string> specifications, RunContext& run,
+                                      ScratchFile& scratch, OldIndex* old_index,
+                                      std::size_t* left_out) {
+  const std::string_view destination = run.destination;
+  Window& window = run.window;
   std::optional<OldSetNames> old_set;
   if (old_index != nullptr)
     old_set.emplace(old_index->entries);

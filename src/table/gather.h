@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/window.h"
+#include "disks/run_context.h"
 #include "table/file_table.h"
 #include "table/index_file.h"
 
@@ -15,13 +15,12 @@
 /// `old_set` (mode U, its last disk in the drive) each record is first matched against the old
 /// set, and a source that is the set's own copy on the disk in the drive has its entry list
 /// that copy as it is now. Files the index
-/// could not list, files on the drive of `destination`, and a second file of a bare name
+/// could not list, files on the drive of the run's destination, and a second file of a bare name
 /// already gathered from another path, are left out with a window message and a line on
 /// standard error; so is named each specification that gives no file. Returns those
 /// specifications, as typed; `left_out`, when given, counts the files left out.
-std::vector<std::string> gather_files(std::span<const std::string> specifications,
-                                      std::string_view destination, ScratchFile& scratch,
-                                      Window& window, OldIndex* old_set,
+std::vector<std::string> gather_files(std::span<const std::string> specifications, RunContext& run,
+                                      ScratchFile& scratch, OldIndex* old_set,
                                       std::size_t* left_out = nullptr);
 
 /// The error report for a run that gathered no file at all from `specifications`.

@@ -112,20 +112,30 @@ std::string name_field(std::string_view name) {
   return field;
 }
 
-std::string format_index_line(std::string_view name, int month, int day, int year, int hour,
-                              int minute, std::int64_t size, int disk) {
+namespace {
+
+/// "08-27-1992": the date columns both lines share.
+std::string date_columns(const dos::Minute& minute) {
+  return number_field(minute.month, 2) + '-' + number_field(minute.day, 2) + '-' +
+         number_field(minute.year, 4);
+}
+
+}  // namespace
+
+std::string format_index_line(std::string_view name, const dos::Minute& minute, std::int64_t size,
+                              int disk) {
   std::string line(1, ' ');
   line += name_field(name);
-  line += ' ' + number_field(month, 2) + '-' + number_field(day, 2) + '-' + number_field(year, 4);
-  line += ' ' + number_field(hour, 2) + ':' + number_field(minute, 2);
+  line += ' ' + date_columns(minute);
+  line += ' ' + number_field(minute.hour, 2) + ':' + number_field(minute.minute, 2);
   line += ' ' + number_field(size, 8) + ' ' + number_field(disk, 3);
   return line;
 }
 
-std::string format_listing_line(std::string_view name, int month, int day, int year,
-                                std::int64_t size, int disk) {
+std::string format_listing_line(std::string_view name, const dos::Minute& minute, std::int64_t size,
+                                int disk) {
   std::string line = name_field(name);
-  line += ' ' + number_field(month, 2) + '-' + number_field(day, 2) + '-' + number_field(year, 4);
+  line += ' ' + date_columns(minute);
   line += ' ' + number_field(size, 8) + ' ' + number_field(disk, 3);
   return line;
 }
@@ -252,8 +262,8 @@ std::optional<IndexTotals> try_write_index(std::string_view destination, const F
   for (const FileRecord& record : table) {
     if (record.size == 0)
       continue;
-    content += format_index_line(significant_name(record), record.month, record.day, record.year,
-                                 record.hour, record.minute, record.size, record.disk);
+    content +=
+        format_index_line(significant_name(record), minute_of(record), record.size, record.disk);
     content += "\r\n";
     ++totals.files;
     totals.bytes += record.size;

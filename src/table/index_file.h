@@ -22,12 +22,12 @@ std::string index_path(std::string_view destination);
 std::string name_field(std::string_view name);
 
 /// The 43 characters of an index line.
-std::string format_index_line(std::string_view name, int month, int day, int year, int hour,
-                              int minute, std::int64_t size, int disk);
+std::string format_index_line(std::string_view name, const dos::Minute& minute, std::int64_t size,
+                              int disk);
 
 /// The 36-character listing line: the index line without its first column and the time.
-std::string format_listing_line(std::string_view name, int month, int day, int year,
-                                std::int64_t size, int disk);
+std::string format_listing_line(std::string_view name, const dos::Minute& minute, std::int64_t size,
+                                int disk);
 
 /// What one index line says.
 struct IndexLine {

@@ -34,10 +34,6 @@ void report_file_left_out(Window& window, std::string_view path, std::string_vie
                   dos::named_report("left out " + std::string(path) + ": " + std::string(reason)));
 }
 
-int files_left_out() {
-  return g_left_out;
-}
-
 std::span<const std::string> left_out_reports() {
   return g_reports;
 }

@@ -21,9 +21,6 @@ inline constexpr std::string_view on_the_destination_drive = "a file on the dest
 /// Reports source `path` left out for `reason`, in the window and on standard error.
 void report_file_left_out(Window& window, std::string_view path, std::string_view reason);
 
-/// How many files this run has left out so far.
-int files_left_out();
-
 /// The reports of the files this run has left out so far, in order, as standard error has them.
 std::span<const std::string> left_out_reports();
 

@@ -26,8 +26,8 @@ std::string_view verify_usage_text() {
   return usage;
 }
 
-void run_verify_command(const std::vector<std::string>& arguments, Window& window) {
-  const std::string set = checked_set(verify_program, arguments, 1, usage);
-  window_open(window, verify_program.title);
-  run_verify(verify_program, window, set, std::span(arguments).subspan(1));
+void run_verify_command(const std::vector<std::string>& arguments, RunContext& run) {
+  run.destination = checked_set(verify_program, arguments, 1, usage);
+  window_open(run.window, verify_program.title);
+  run_verify(verify_program, run, std::span(arguments).subspan(1));
 }

@@ -17,7 +17,6 @@
 #include "dos/program_end.h"
 #include "table/file_table.h"
 #include "table/gather.h"
-#include "table/listed_disks.h"
 #include "table/message_text.h"
 #include "verify/source_compare.h"
 
@@ -41,15 +40,15 @@ std::string bare_name_of(std::string_view path) {
 
 /// The gathered sources that have a copy in the set, by the disk of the copy; the others, and
 /// those newer than their copies, reported.
-SourcesByDisk gather_sources(std::span<const std::string> specifications, std::string_view set,
-                             const SetIndex& index, Window& window, Reports& reports) {
+SourcesByDisk gather_sources(std::span<const std::string> specifications, RunContext& run,
+                             const SetIndex& index, Reports& reports) {
   SourcesByDisk sources;
   if (specifications.empty())
     return sources;
   ScratchFile scratch;
   std::size_t left_out = 0;
   const std::vector<std::string> gave_nothing =
-      gather_files(specifications, set, scratch, window, nullptr, &left_out);
+      gather_files(specifications, run, scratch, nullptr, &left_out);
   // Gathering has reported on its own what it left out and what gave nothing.
   reports.count_reported_elsewhere(static_cast<int>(left_out + gave_nothing.size()));
   if (scratch.count() == 0)
@@ -166,14 +165,15 @@ std::string verify_summary(const VerifyCounts& counts, int reports) {
          number_field(reports, 10) + " reported.";
 }
 
-void run_verify(const Companion& program, Window& window, std::string_view set,
+void run_verify(const Companion& program, RunContext& run,
                 std::span<const std::string> specifications) {
+  take_set_disks(run);
+  Window& window = run.window;
+  const std::string_view set = run.destination;
   Reports reports(program, window);
-  const SetIndex index = read_set_index(program, window, set);
-  const SourcesByDisk sources = gather_sources(specifications, set, index, window, reports);
+  const SetIndex index = read_set_index(program, run);
+  const SourcesByDisk sources = gather_sources(specifications, run, index, reports);
   const FilesByDisk listed = files_by_disk(index.files);
-  CheckedDiskRequests requests(companion_disk_check(set), window);
-  requests.old_set_read(listed_disks(index.files), index.last_disk);
   const auto source_bytes = std::make_unique<std::byte[]>(compare_piece);
   const auto copy_bytes = std::make_unique<std::byte[]>(compare_piece);
   const CompareBuffers buffers{{source_bytes.get(), compare_piece},
@@ -186,7 +186,7 @@ void run_verify(const Companion& program, Window& window, std::string_view set,
   for (int disk = 1; disk <= index.last_disk; ++disk) {
     const auto on_this = listed.find(disk);
     const std::vector<const IndexLine*>& files = on_this == listed.end() ? none : on_this->second;
-    requests.ask_for(disk);
+    run.disks().ask_for(disk);
     ++counts.disks;
     const int reported_before = reports.count();
     std::set<std::string_view> missing;

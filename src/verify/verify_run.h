@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "companion/companion.h"
-#include "console/window.h"
+#include "disks/run_context.h"
 
 /// What a check of the set counted, for its summary.
 struct VerifyCounts {
@@ -19,10 +19,11 @@ struct VerifyCounts {
 /// The four-line summary of a check that reported `reports` things.
 std::string verify_summary(const VerifyCounts& counts, int reports);
 
-/// Reads the index of `set` from its last disk, then asks for every disk from the first to the
-/// last and checks each: the files the index lists there, as it lists them, no file it does not
-/// list, and each source `specifications` gather the same as its copy. Ends the run.
-[[noreturn]] void run_verify(const Companion& program, Window& window, std::string_view set,
+/// Reads the index of the run's set (its destination, as typed) from its last disk, then asks for
+/// every disk from the first to the last and checks each: the files the index lists there, as it
+/// lists them, no file it does not list, and each source `specifications` gather the same as its
+/// copy. Ends the run.
+[[noreturn]] void run_verify(const Companion& program, RunContext& run,
                              std::span<const std::string> specifications);
 
 #endif  // DSPAN_VERIFY_VERIFY_RUN_H_

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,23 +34,24 @@ constexpr std::string_view no_folder = "/nonexistent-dspan-test-dir";
 struct RunResult {
   dos::ProgramEnd end;
   std::string output;
-  SessionState state;
+  std::unique_ptr<SessionState> state;  ///< where it was made: its run context never moves
   bool window_drawn = false;
 };
 
 RunResult run_with(const std::vector<std::string>& arguments) {
   dos::screen_set_mode(3, 80);
   dos::screen_clear(0x07);
-  RunResult result{{dos::ProgramEnd::Kind::plain_exit, "", -1}, "", {}, false};
-  result.state.arguments = arguments;
-  result.state.moved.files = 5;
-  result.state.moved.bytes = 123456;
-  result.state.resume_disk = 7;
+  RunResult result{
+      {dos::ProgramEnd::Kind::plain_exit, "", -1}, "", std::make_unique<SessionState>(), false};
+  result.state->arguments = arguments;
+  result.state->moved.files = 5;
+  result.state->moved.bytes = 123456;
+  result.state->resume_disk = 7;
   // No key will come: a run that reaches a prompt ends there as at end of input.
   TypedKeys no_keys("");
   CapturedFd output(STDOUT_FILENO);
   try {
-    run_command_line(result.state);
+    run_command_line(*result.state);
   } catch (const dos::ProgramEnd& end) {
     result.end = end;
   }
@@ -118,15 +120,15 @@ TEST(CommandLine, UsageWhenAskedOrWithNoArgument) {
     EXPECT_EQ(r.end.status, 0);
     EXPECT_EQ(r.output, usage_text());
     EXPECT_FALSE(r.window_drawn);
-    EXPECT_EQ(r.state.run.window.message_row, 0);
+    EXPECT_EQ(r.state->run.window.message_row, 0);
   }
 }
 
 TEST(CommandLine, SessionCountersStartAfresh) {
   const RunResult r = run_with({});
-  EXPECT_EQ(r.state.moved.files, 0);
-  EXPECT_EQ(r.state.moved.bytes, 0);
-  EXPECT_EQ(r.state.resume_disk, 1);
+  EXPECT_EQ(r.state->moved.files, 0);
+  EXPECT_EQ(r.state->moved.bytes, 0);
+  EXPECT_EQ(r.state->resume_disk, 1);
 }
 
 TEST(CommandLine, StarShowsTheHiddenMessageBeforeAnythingElse) {
@@ -171,7 +173,7 @@ TEST(CommandLine, EndsWithAClosingMessageOnAFaultyCommandLine) {
     EXPECT_EQ(r.window_drawn, c.window);
     if (c.window) {
       EXPECT_EQ(cells_text(5, 29, 22), window_title);
-      EXPECT_EQ(r.state.run.window.left_column, 20);
+      EXPECT_EQ(r.state->run.window.left_column, 20);
     }
   }
 }
@@ -183,7 +185,7 @@ TEST(CommandLine, LogModeNeedsNoFileSpecification) {
     const RunResult r = run_with({letter, "a:\\SET"});
     EXPECT_TRUE(r.window_drawn);
     EXPECT_EQ(cells_text(5, 29, 22), window_title);
-    EXPECT_EQ(r.state.run.destination, "a:\\SET");
+    EXPECT_EQ(r.state->run.destination, "a:\\SET");
     // Log mode took over: the command line's own ends are not what stopped the run.
     EXPECT_NE(r.end.text, too_few);
     EXPECT_NE(r.end.text, no_drive);
@@ -214,9 +216,9 @@ TEST(CommandLine, ModeLetterDestinationAndDriveHandedToTheSession) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
     const RunResult r = run_with(c.arguments);
-    EXPECT_EQ(r.state.new_set, c.new_set);
-    EXPECT_EQ(r.state.run.destination, c.arguments[1]);
-    EXPECT_EQ(r.state.run.drive, c.drive);
+    EXPECT_EQ(r.state->new_set, c.new_set);
+    EXPECT_EQ(r.state->run.destination, c.arguments[1]);
+    EXPECT_EQ(r.state->run.drive, c.drive);
     EXPECT_TRUE(r.window_drawn);
     EXPECT_NE(r.end.text, too_few);
     EXPECT_NE(r.end.text, no_drive);

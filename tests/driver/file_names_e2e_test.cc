@@ -101,7 +101,7 @@ class FileNamesTest : public set_run::SetTest {
   static Names expected_lines() {
     Names lines;
     for (const OddName& odd : listed)
-      lines.push_back(format_index_line(odd.name, 8, 27, 1992, 9, 5, 1024, 1));
+      lines.push_back(format_index_line(odd.name, {1992, 8, 27, 9, 5}, 1024, 1));
     std::sort(lines.begin(), lines.end());
     return lines;
   }

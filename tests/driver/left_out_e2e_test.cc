@@ -228,7 +228,7 @@ TEST_F(LeftOutTest, UpdateFromTheSetsOwnDiskKeepsTheUsersNewVersion) {
   std::vector<std::string> index_now = index_before;
   for (std::string& line : index_now)
     if (line.find("NOTE.TXT") != std::string::npos)
-      line = format_index_line("NOTE.TXT", 12, 1, 2026, 10, 0, 27, 1);
+      line = format_index_line("NOTE.TXT", {2026, 12, 1, 10, 0}, 27, 1);
   std::vector<std::string> index_after = index_on(1);
   std::sort(index_now.begin(), index_now.end());
   std::sort(index_after.begin(), index_after.end());
@@ -244,8 +244,8 @@ TEST_F(LeftOutTest, UpdateFromTheFolderOfAnotherDiskOfTheSetLeavesThatCopyAlone)
   pty::write_file(on_disk(2, "OTHER.TXT"), "another file");
   pty::set_mtime(on_disk(2, "OTHER.TXT"), {1992, 8, 27, 9, 5, 0});
   pty::write_file(on_disk(2, "DSPAN.$$$"),
-                  format_index_line("NOTE.TXT", 8, 27, 1992, 9, 5, 18, 1) + "\r\n" +
-                      format_index_line("OTHER.TXT", 8, 27, 1992, 9, 5, 12, 2) + "\r\n");
+                  format_index_line("NOTE.TXT", {1992, 8, 27, 9, 5}, 18, 1) + "\r\n" +
+                      format_index_line("OTHER.TXT", {1992, 8, 27, 9, 5}, 12, 2) + "\r\n");
   // The user edits the copy on disk 1 and names disk 1's own folder as the sources.
   pty::write_file(on_disk(1, "NOTE.TXT"), "the user's own one");
   pty::set_mtime(on_disk(1, "NOTE.TXT"), {2026, 12, 1, 10, 0, 0});

@@ -35,7 +35,7 @@ class SetLimitsTest : public set_run::SetTest {
     pty::write_file(on_disk(1, "OLD.TXT"), "old");
     pty::set_mtime(on_disk(1, "OLD.TXT"), {1992, 8, 27, 9, 5, 0});
     std::string index;
-    const std::string line = format_index_line("OLD.TXT", 8, 27, 1992, 9, 5, 3, 1) + "\r\n";
+    const std::string line = format_index_line("OLD.TXT", {1992, 8, 27, 9, 5}, 3, 1) + "\r\n";
     for (int i = 0; i < lines; ++i)
       index += line;
     pty::write_file(on_disk(1, "DSPAN.$$$"), index);

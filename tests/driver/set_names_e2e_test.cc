@@ -42,7 +42,7 @@ class SetNamesTest : public set_run::SetTest {
     for (const SetFile& file : files) {
       pty::write_file(on_disk(file.disk, file.name), file.content);
       pty::set_mtime(on_disk(file.disk, file.name), set_time);
-      index += format_index_line(file.name, 8, 27, 1992, 9, 5,
+      index += format_index_line(file.name, {1992, 8, 27, 9, 5},
                                  static_cast<std::int64_t>(file.content.size()), file.disk) +
                "\r\n";
     }

@@ -54,7 +54,7 @@ class UpdateTest : public set_run::SetTest {
     for (const SetFile& file : files) {
       pty::write_sized_file(on_disk(file.disk, file.name), file.size);
       pty::set_mtime(on_disk(file.disk, file.name), {1992, 8, 27, 9, 5, 0});
-      index += format_index_line(file.name, 8, 27, 1992, 9, 5, file.size, file.disk) + "\r\n";
+      index += format_index_line(file.name, {1992, 8, 27, 9, 5}, file.size, file.disk) + "\r\n";
     }
     pty::write_file(on_disk(last_disk, "DSPAN.$$$"), index);
   }
@@ -265,7 +265,7 @@ TEST_F(BaseSetTest, DamagedIndexLeavesTheSetUntouched) {
 }
 
 TEST_F(UpdateTest, IndexListingMoreFilesThanATableHoldsIsRefusedWhole) {
-  const std::string line = format_index_line("A.TXT", 8, 27, 1992, 9, 5, 1024, 1) + "\r\n";
+  const std::string line = format_index_line("A.TXT", {1992, 8, 27, 9, 5}, 1024, 1) + "\r\n";
   std::string index;
   for (int i = 0; i < 32768; ++i)
     index += line;

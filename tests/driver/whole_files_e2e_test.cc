@@ -76,7 +76,7 @@ class WholeFilesTest : public set_run::SetTest {
 
   /// The line of a file of `size` bytes dated as the sources are, on disk 1.
   static std::string line_for(std::string_view name, std::size_t size) {
-    return format_index_line(name, 8, 27, 1992, 9, 5, static_cast<std::int64_t>(size), 1);
+    return format_index_line(name, {1992, 8, 27, 9, 5}, static_cast<std::int64_t>(size), 1);
   }
 };
 

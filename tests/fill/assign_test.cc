@@ -36,7 +36,7 @@ class Filling : public testing::Test {
     window_ = fill_test::opened_window();
     run_.destination = "A:";
     run_.drive = 1;
-    run_.disk_requests = std::make_unique<CheckedDiskRequests>("A:", 1, window_);
+    run_.disk_requests = std::make_unique<CheckedDiskRequests>(run_);
   }
 
   /// A gathered file of `size` bytes named `name` on drive C.

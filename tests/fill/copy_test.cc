@@ -24,7 +24,7 @@ class CopyOneFile : public testing::Test {
         disk_drive_("DSPAN_DRIVE_A", dir_ / "disk") {
     pty::write_file(dir_ / "source/.keep", "");
     pty::write_file(dir_ / "disk/.keep", "");
-    window_ = fill_test::opened_window();
+    window_open(run_.window, "DSPAN");
   }
 
   std::string source(const std::string& relative) const { return dir_ / ("source/" + relative); }
@@ -48,7 +48,8 @@ class CopyOneFile : public testing::Test {
 
   CopyOutcome copy(FileRecord& record, const std::string& destination, std::size_t buffer_size) {
     std::vector<std::byte> buffer(buffer_size);
-    return copy_one_file(record, destination, buffer, window_);
+    run_.destination = destination;
+    return copy_one_file(record, run_, buffer);
   }
   CopyOutcome copy(FileRecord&& record, const std::string& destination, std::size_t buffer_size) {
     return copy(record, destination, buffer_size);
@@ -57,7 +58,7 @@ class CopyOneFile : public testing::Test {
   pty::TempDir dir_;
   fill_test::ScopedVariable source_drive_;
   fill_test::ScopedVariable disk_drive_;
-  Window window_;
+  RunContext run_;
 };
 
 mode_t mode_of(const std::string& path) {

@@ -29,7 +29,10 @@ std::vector<std::string> names_of(const FileTable& table) {
 /// Drive A is a temporary directory; the window is open; standard error is captured.
 class GatherTest : public ::testing::Test {
  protected:
-  void SetUp() override { window_open(window_, "T"); }
+  void SetUp() override {
+    run_.destination = "B:";
+    window_open(run_.window, "T");
+  }
 
   void file(const std::string& path, std::size_t size = 10) {
     pty::write_sized_file(disk_ / path, size);
@@ -41,7 +44,7 @@ class GatherTest : public ::testing::Test {
   FileTable gather(const std::vector<std::string>& specifications, OldIndex* old_set = nullptr) {
     ScratchFile scratch;
     testing::internal::CaptureStderr();
-    gave_nothing_ = gather_files(specifications, destination_, scratch, window_, old_set);
+    gave_nothing_ = gather_files(specifications, run_, scratch, old_set);
     errors_ = testing::internal::GetCapturedStderr();
     if (scratch.count() == 0)
       return {};
@@ -50,8 +53,7 @@ class GatherTest : public ::testing::Test {
 
   pty::TempDir disk_;
   test_support::ScopedEnv drive_{"DSPAN_DRIVE_A", disk_.path()};
-  Window window_;
-  std::string destination_ = "B:";
+  RunContext run_;
   std::vector<std::string> gave_nothing_;
   std::string errors_;
 };
@@ -123,7 +125,7 @@ TEST_F(GatherTest, SpecificationsThatGiveNoFileAreNamedAsTyped) {
 TEST_F(GatherTest, SourcesOnTheDestinationDriveAreLeftOut) {
   file("SRC/A.TXT", 10);
   const test_support::ScopedEnv same_root("DSPAN_DRIVE_D", disk_.path() + "/SRC/..");
-  destination_ = "a:";
+  run_.destination = "a:";
   const std::vector<std::string> specifications = {"A:\\SRC\\*.*", "D:\\SRC\\A.TXT",
                                                    disk_.path() + "/SRC/A.TXT"};
   EXPECT_TRUE(gather(specifications).empty());
@@ -136,7 +138,7 @@ TEST_F(GatherTest, SourcesOnTheDestinationDriveAreLeftOut) {
   }
 
   // With another destination they are sources as any other.
-  destination_ = "B:";
+  run_.destination = "B:";
   for (const std::string& specification : specifications) {
     const std::string gathered = specification.ends_with("*.*") ? "A:\\SRC\\A.TXT" : specification;
     EXPECT_EQ(names_of(gather({specification})), std::vector<std::string>{gathered});
@@ -185,11 +187,12 @@ TEST(GatherLeftOutTest, LeavesOutWhatTheIndexCannotList) {
     std::replace(specification.begin(), specification.end(), '/', '\\');
     const std::string path = specification.substr(0, specification.size() - 3) + c.name;
 
-    Window window;
-    window_open(window, "T");
+    RunContext run;
+    run.destination = "B:";
+    window_open(run.window, "T");
     ScratchFile scratch;
     testing::internal::CaptureStderr();
-    gather_files(std::vector<std::string>{specification}, "B:", scratch, window, nullptr);
+    gather_files(std::vector<std::string>{specification}, run, scratch, nullptr);
     const std::string errors = testing::internal::GetCapturedStderr();
 
     EXPECT_EQ(scratch.count(), c.left_out ? 0u : 1u) << path;
@@ -238,7 +241,7 @@ TEST_F(GatherTest, SecondFileOfABareNameIsLeftOut) {
     std::filesystem::remove_all(disk_ / "Y");
     for (const std::string& name : c.files)
       file(name);
-    window_open(window_, "T");
+    window_open(run_.window, "T");
     EXPECT_EQ(names_of(gather(c.specifications)), c.gathered) << c.left_out;
     EXPECT_NE(errors_.find("dspan: left out " + c.left_out + ": "), std::string::npos) << errors_;
     EXPECT_NE(errors_.find(c.earlier), std::string::npos) << errors_;

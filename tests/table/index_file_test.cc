@@ -58,9 +58,9 @@ TEST(NameFieldTest, PutsTheDotOfTheExtensionInColumnNine) {
 
 TEST(IndexLineTest, FormatsTheMainCExample) {
   EXPECT_EQ(main_c_line.size(), index_line_length);
-  EXPECT_EQ(format_index_line("MAIN.C", 12, 1, 1992, 23, 59, 512, 12), main_c_line);
-  EXPECT_EQ(format_index_line("C:\\SRC\\MAIN.C", 12, 1, 1992, 23, 59, 512, 12), main_c_line);
-  EXPECT_EQ(format_listing_line("MAIN.C", 12, 1, 1992, 512, 12),
+  EXPECT_EQ(format_index_line("MAIN.C", {1992, 12, 1, 23, 59}, 512, 12), main_c_line);
+  EXPECT_EQ(format_index_line("C:\\SRC\\MAIN.C", {1992, 12, 1, 23, 59}, 512, 12), main_c_line);
+  EXPECT_EQ(format_listing_line("MAIN.C", {1992, 12, 1}, 512, 12),
             "    MAIN.C   12- 1-1992      512  12");
 }
 
@@ -77,11 +77,11 @@ TEST(IndexLineTest, NumberColumnsAreBlankFilledOrAsterisks) {
       {10, 30, 123'456'789, -5, "10:30", "********  -5"},
   };
   for (const auto& c : cases) {
-    const std::string line = format_index_line("A", 1, 2, 1993, c.hour, c.minute, c.size, c.disk);
+    const std::string line = format_index_line("A", {1993, 1, 2, c.hour, c.minute}, c.size, c.disk);
     ASSERT_EQ(line.size(), index_line_length);
     EXPECT_EQ(line.substr(25, 5), c.time);
     EXPECT_EQ(line.substr(31, 12), c.size_and_disk);
-    const std::string listing = format_listing_line("A", 1, 2, 1993, c.size, c.disk);
+    const std::string listing = format_listing_line("A", {1993, 1, 2}, c.size, c.disk);
     ASSERT_EQ(listing.size(), 36u);
     EXPECT_EQ(listing.substr(24), c.size_and_disk);
   }
