@@ -10,7 +10,6 @@
 #include "dos/disk/paths.h"
 #include "dos/host/disk_interface.h"
 #include "dos/host/drive_mapping.h"
-#include "dos/host/media.h"
 #include "dos/host/owned_fd.h"
 #include "dos/host/written_media.h"
 
@@ -34,7 +33,7 @@ Status error_of_mkdir(int failure) {
 }
 
 bool is_directory(const std::string& host) {
-  const std::optional<FileStatus> info = disk_interface().status(host, Links::follow);
+  const std::optional<FileStatus> info = disks().status(host, Links::follow);
   return info && info->is_directory();
 }
 
@@ -43,9 +42,7 @@ bool is_directory(const std::string& host) {
 Status make_directories(std::string_view dos_path) {
   dos_path = up_to_nul(dos_path);
   std::string host;
-  char letter = '\0';
   if (dos_path.size() >= 2 && dos_path[1] == ':') {
-    letter = dos_path[0];
     const std::optional<std::string> root = drive_root(dos_path[0]);
     if (!root)
       return error::invalid_drive;
@@ -55,33 +52,26 @@ Status make_directories(std::string_view dos_path) {
     host = ".";
   }
   // A directory held open while the walk goes down through it.
-  OwnedFd directory(disk_interface().open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  OwnedFd directory(disks().open(host, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!directory.valid())
     return error::invalid_drive;
-  bool made_any = false;
   for (const std::string_view part : names_below_root(dos_path)) {
     const std::string name(part);
     host += '/';
     host += name;
-    // A floppy's full root takes no new directory, as it takes no new file.
-    if (!room_for_entry_on_drive(letter, host))
-      return error::disk_full;
-    if (disk_interface().make_directory(directory.get(), name, 0777) == 0) {
-      made_any = true;
+    // A floppy's full root takes no new directory, as it takes no new file: ENOSPC.
+    if (disks().make_directory(directory.get(), name, 0777) == 0) {
       note_written(host);
     } else if (errno != EEXIST) {
       return error_of_mkdir(errno);
     }
     // What holds the name must be a directory itself: a link is never gone through.
-    OwnedFd below(disk_interface().open_at(directory.get(), name,
-                                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    OwnedFd below(
+        disks().open_at(directory.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!below.valid())
       return errno == ENOTDIR || errno == ELOOP ? error::file_exists : error::path_not_found;
     directory = std::move(below);
   }
-  // A new directory takes room on a medium whose free space is worked out from its contents.
-  if (made_any)
-    forget_measured_media();
   return 0;
 }
 
@@ -95,7 +85,7 @@ Status make_host_directories(std::string_view path) {
   for (std::size_t end = host->find('/', 1);; end = host->find('/', end + 1)) {
     const std::string prefix = host->substr(0, end);
     if (!prefix.empty() && !is_directory(prefix)) {
-      if (disk_interface().make_directory(AT_FDCWD, prefix, 0777) == 0)
+      if (disks().make_directory(AT_FDCWD, prefix, 0777) == 0)
         note_written(prefix);
       else if (!(errno == EEXIST && is_directory(prefix)))
         return errno == EEXIST ? Status{error::file_exists} : error_of_mkdir(errno);
@@ -107,7 +97,7 @@ Status make_host_directories(std::string_view path) {
 
 bool entry_exists(std::string_view path) {
   const std::optional<std::string> host = mapped_host_path(path);
-  return host && disk_interface().status(*host, Links::not_followed).has_value();
+  return host && disks().status(*host, Links::not_followed).has_value();
 }
 
 }  // namespace dos

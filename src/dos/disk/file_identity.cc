@@ -11,7 +11,7 @@ namespace {
 
 std::optional<FileIdentity> identity_of(const std::string& host, bool follow_link) {
   const std::optional<FileStatus> info =
-      disk_interface().status(host, follow_link ? Links::follow : Links::not_followed);
+      disks().status(host, follow_link ? Links::follow : Links::not_followed);
   if (!info) {
     return std::nullopt;
   }

@@ -11,7 +11,6 @@
 #include "dos/host/entry_attributes.h"
 #include "dos/host/host_errors.h"
 #include "dos/host/host_names.h"
-#include "dos/host/media.h"
 #include "dos/host/written_media.h"
 
 namespace dos {
@@ -46,7 +45,7 @@ Resolved examine(Resolved resolved, bool follow_link) {
     return resolved;
   }
   const std::optional<FileStatus> info =
-      disk_interface().status(resolved.host, follow_link ? Links::follow : Links::not_followed);
+      disks().status(resolved.host, follow_link ? Links::follow : Links::not_followed);
   if (info) {
     resolved.info = *info;
   } else {
@@ -75,7 +74,7 @@ Status set_attributes(std::string_view path, std::uint16_t attributes) {
   // clearing and setting it again is exactly the one it had.
   const mode_t new_mode =
       (attributes & attribute::read_only) != 0 ? old_mode & ~S_IWUSR : old_mode | S_IWUSR;
-  if (new_mode != old_mode && disk_interface().change_mode(file.host, new_mode) != 0) {
+  if (new_mode != old_mode && disks().change_mode(file.host, new_mode) != 0) {
     return dos_error_of(errno, file.host);
   }
   return 0;
@@ -91,12 +90,8 @@ Status delete_file(std::string_view path) {
   if (S_ISDIR(mode) || (S_ISREG(mode) && (mode & S_IWUSR) == 0)) {
     return error::access_denied;
   }
-  if (disk_interface().remove(file.host) != 0) {
+  if (disks().remove(file.host) != 0) {
     return dos_error_of(errno, file.host);
-  }
-  if (S_ISREG(mode)) {
-    note_file_resized(file.host, file.info.size, 0);
-    note_entry_removed(file.host);
   }
   note_written(file.host);
   return 0;
@@ -111,19 +106,12 @@ Status rename_file(std::string_view old_path, std::string_view new_path) {
   if (!to.status.ok()) {
     return to.status;
   }
-  const std::optional<FileStatus> info = disk_interface().status(from.host, Links::not_followed);
+  const std::optional<FileStatus> info = disks().status(from.host, Links::not_followed);
   if (!info) {
     return dos_error_of(errno, from.host);
   }
-  if (disk_interface().rename(from.host, to.host) != 0) {
+  if (disks().rename(from.host, to.host) != 0) {
     return dos_error_of(errno, to.host);
-  }
-  if (info->is_regular()) {
-    const std::uint64_t size = info->size;
-    note_file_resized(from.host, size, 0);
-    note_entry_removed(from.host);
-    note_file_resized(to.host, 0, size);
-    note_entry_added(to.host);
   }
   note_written(from.host);
   note_written(to.host);

@@ -73,12 +73,12 @@ std::optional<LastFound> last_found;
 bool report(FindRecord& record, std::string_view name) {
   std::string path = joined(record.directory, name);
   // The link itself first: of a plain file that one lookup says all.
-  std::optional<FileStatus> info = disk_interface().status(path, Links::not_followed);
+  std::optional<FileStatus> info = disks().status(path, Links::not_followed);
   if (!info) {
     return false;
   }
   const bool is_link = info->is_link();
-  if (is_link && !(info = disk_interface().status(path, Links::follow))) {
+  if (is_link && !(info = disks().status(path, Links::follow))) {
     return false;
   }
   last_found = LastFound{std::move(path), is_link};
@@ -138,11 +138,11 @@ Status error_of_unopened(FindRecord& record, int failure) {
 }
 
 Status scan_directory(FindRecord& record, std::string_view pattern) {
-  OwnedFd directory(disk_interface().open(record.directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  OwnedFd directory(disks().open(record.directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   if (!directory.valid()) {
     return error_of_unopened(record, errno);
   }
-  const int read = disk_interface().read_directory(directory.get(), [&](std::string_view name) {
+  const int read = disks().read_directory(directory.get(), [&](std::string_view name) {
     if (wildcard_match(pattern, name)) {
       add_match(record, name);
     }

@@ -4,9 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "dos/disk/media_settings.h"
+#include "dos/host/disk_interface.h"
 #include "dos/host/drive_mapping.h"
-#include "dos/host/media.h"
 
 namespace dos {
 
@@ -43,12 +42,11 @@ FreeSpace disk_free_space(int drive) {
   if (!root) {
     return missing;
   }
-  const std::optional<std::uint64_t> free_bytes = drive_free_bytes(letter, *root);
-  if (!free_bytes) {
+  const std::optional<DiskRoom> room = disks().free_room(*root);
+  if (!room) {
     return missing;
   }
-  const std::optional<MediumFormat> medium = simulated_medium(letter);
-  return free_space_counts(*free_bytes, medium ? medium->cluster : bytes_per_sector);
+  return free_space_counts(room->free_bytes, room->cluster_bytes);
 }
 
 }  // namespace dos

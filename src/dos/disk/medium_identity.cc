@@ -13,7 +13,7 @@ std::optional<MediumIdentity> medium_in_drive(int drive) {
   const std::optional<std::string> root = drive_root(static_cast<char>('A' + drive - 1));
   if (!root)
     return std::nullopt;
-  return disk_interface().medium_identity(*root);
+  return disks().medium_identity(*root);
 }
 
 }  // namespace dos

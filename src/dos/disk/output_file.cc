@@ -7,7 +7,6 @@
 #include "dos/host/disk_interface.h"
 #include "dos/host/drive_mapping.h"
 #include "dos/host/host_errors.h"
-#include "dos/host/media.h"
 #include "dos/host/whole_file.h"
 #include "dos/host/written_media.h"
 
@@ -16,7 +15,7 @@ namespace dos {
 namespace {
 
 bool regular_file_at(const std::string& host_path) {
-  const std::optional<FileStatus> held = disk_interface().status(host_path, Links::not_followed);
+  const std::optional<FileStatus> held = disks().status(host_path, Links::not_followed);
   return held && held->is_regular();
 }
 
@@ -24,18 +23,12 @@ bool regular_file_at(const std::string& host_path) {
 
 OutputFile::OutputFile() : file_(std::make_unique<WholeFile>()) {}
 
-OutputFile::~OutputFile() {
-  if (file_->is_open()) {
-    note_file_resized(file_->unfinished_path(), size_, 0);
-  }
-}
+OutputFile::~OutputFile() = default;
 
 Status OutputFile::open(std::string_view path) {
   if (file_->is_open()) {
-    note_file_resized(file_->unfinished_path(), size_, 0);
     file_->discard();
   }
-  size_ = 0;
   written_ = false;
   failed_ = false;
   const PathToChange host = host_path_to_change(path);
@@ -50,11 +43,8 @@ bool OutputFile::write(std::string_view bytes) {
     return false;
   }
   written_ = true;
-  const std::string& at = file_->unfinished_path();
-  const std::uint64_t room = room_for_append(at, size_, bytes.size());
-  const std::size_t written = write_fully(file_->fd(), bytes.substr(0, room));
-  note_file_resized(at, size_, size_ + written);
-  size_ += written;
+  // A disk that has no room for all of it takes what fits, as a full disk does.
+  const std::size_t written = write_fully(file_->fd(), bytes);
   failed_ = written != bytes.size();
   return !failed_;
 }
@@ -63,7 +53,6 @@ Status OutputFile::close() {
   if (!file_->is_open()) {
     return {};
   }
-  const std::string unfinished = file_->unfinished_path();
   // Nothing written: an older file of the name is left as it was.
   if (!written_ && regular_file_at(file_->path())) {
     file_->discard();
@@ -77,7 +66,7 @@ Status OutputFile::close() {
     if (const std::optional<SyncFailure> unsynced = sync_written_drives()) {
       failure_reason_ = unsynced->reason;
       status = error_of_failed_creation(EIO, file_->path());
-    } else if (disk_interface().sync_data(file_->fd()) != 0) {
+    } else if (disks().sync_data(file_->fd()) != 0) {
       failure_reason_ = std::strerror(errno);
       status = error_of_failed_creation(errno, file_->path());
     } else {
@@ -86,9 +75,7 @@ Status OutputFile::close() {
   }
   if (!status.ok()) {
     file_->discard();
-    note_file_resized(unfinished, size_, 0);
   }
-  size_ = 0;
   return status;
 }
 

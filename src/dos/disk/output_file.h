@@ -38,7 +38,6 @@ class OutputFile {
 
  private:
   std::unique_ptr<WholeFile> file_;
-  std::uint64_t size_ = 0;
   bool written_ = false;
   bool failed_ = false;
   std::string failure_reason_;

@@ -19,7 +19,7 @@ namespace {
 /// can be let go and what is read next comes from the medium; false, errno set, when it could
 /// not: what would be read then is not what the medium holds.
 bool pending_pages_written(int fd, ReadOnlyFile::From from) {
-  return from == ReadOnlyFile::From::cache || disk_interface().sync_data(fd) == 0;
+  return from == ReadOnlyFile::From::cache || disks().sync_data(fd) == 0;
 }
 
 }  // namespace
@@ -34,15 +34,15 @@ Status ReadOnlyFile::open(std::string_view path, From from) {
   if (!host)
     return error::invalid_drive;
   // Opened without waiting on a FIFO put in its place; a regular file's reads never wait.
-  OwnedFd fd(disk_interface().open(*host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
+  OwnedFd fd(disks().open(*host, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0));
   if (!fd.valid())
     return dos_error_of(errno, *host);
-  const std::optional<FileStatus> info = disk_interface().status_of(fd.get());
+  const std::optional<FileStatus> info = disks().status_of(fd.get());
   if (!info || !info->is_regular())
     return error::access_denied;
   if (!pending_pages_written(fd.get(), from))
     return dos_error_of(errno, *host);
-  disk_interface().advise_reading(fd.get(), from == From::medium);
+  disks().advise_reading(fd.get(), from == From::medium);
   size_ = info->size;
   fd_ = fd.release();
   return {};
@@ -53,7 +53,7 @@ std::int64_t ReadOnlyFile::read(std::span<std::byte> into) {
     return -1;
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t got = disk_interface().read(fd_, into.data() + done, into.size() - done);
+    const ssize_t got = disks().read(fd_, into.data() + done, into.size() - done);
     if (got < 0 && errno == EINTR)
       continue;
     if (got < 0)

@@ -30,19 +30,19 @@ OpenSource open_source;
 /// device found in a source's place is not opened when it is seen beforehand, and the open
 /// itself never waits, so that nothing can hold the run up; `info` describes what was opened.
 OwnedFd open_regular_file(const std::string& host_path, FileStatus& info) {
-  std::optional<FileStatus> seen = disk_interface().status(host_path, Links::follow);
+  std::optional<FileStatus> seen = disks().status(host_path, Links::follow);
   if (!seen) {
     return OwnedFd();
   }
   info = *seen;
   if (info.is_regular()) {
-    OwnedFd fd(disk_interface().open(host_path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+    OwnedFd fd(disks().open(host_path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     if (!fd.valid()) {
       return fd;
     }
     // Looked at again: the name may have been given to something else in between. Left
     // non-blocking: a regular file's reads never wait on it.
-    seen = disk_interface().status_of(fd.get());
+    seen = disks().status_of(fd.get());
     if (seen) {
       info = *seen;
     }
@@ -88,7 +88,7 @@ Status SourceFile::open(std::string_view path) {
 }
 
 bool SourceFile::changed_since_open() const {
-  const std::optional<FileStatus> now = fd_ < 0 ? std::nullopt : disk_interface().status_of(fd_);
+  const std::optional<FileStatus> now = fd_ < 0 ? std::nullopt : disks().status_of(fd_);
   if (!now) {
     return true;
   }
@@ -101,7 +101,7 @@ SourceLook SourceFile::look_at_open() const {
 }
 
 std::optional<SourceLook> SourceFile::look_now() const {
-  const std::optional<FileStatus> now = fd_ < 0 ? std::nullopt : disk_interface().status_of(fd_);
+  const std::optional<FileStatus> now = fd_ < 0 ? std::nullopt : disks().status_of(fd_);
   if (!now) {
     return std::nullopt;
   }
@@ -114,7 +114,7 @@ bool SourceFile::read_exact(std::span<std::byte> into) {
   }
   std::size_t done = 0;
   while (done < into.size()) {
-    const ssize_t result = disk_interface().read(fd_, into.data() + done, into.size() - done);
+    const ssize_t result = disks().read(fd_, into.data() + done, into.size() - done);
     if (result < 0 && errno == EINTR) {
       continue;
     }
@@ -147,7 +147,7 @@ std::optional<std::string> read_whole_file(std::string_view path) {
   std::string read;
   std::array<char, 16384> chunk{};
   for (;;) {
-    const ssize_t result = disk_interface().read(fd.get(), chunk.data(), chunk.size());
+    const ssize_t result = disks().read(fd.get(), chunk.data(), chunk.size());
     if (result < 0 && errno == EINTR) {
       continue;
     }

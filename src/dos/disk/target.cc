@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <limits>
 #include <memory>
 #include <optional>
 
@@ -11,7 +10,6 @@
 #include "dos/host/disk_interface.h"
 #include "dos/host/drive_mapping.h"
 #include "dos/host/host_dates.h"
-#include "dos/host/media.h"
 #include "dos/host/whole_file.h"
 
 namespace dos {
@@ -31,7 +29,6 @@ constexpr std::uint64_t writeback_at_close = std::uint64_t{4} * 1024 * 1024;
 /// The one file the copier writes at a time, under the unfinished name until it is closed.
 struct Target {
   WholeFile file;
-  bool on_simulated_medium = false;
   std::uint64_t size = 0;            ///< bytes taken, those still in the stream buffer too
   std::uint64_t on_file = 0;         ///< bytes that reached the file
   std::uint64_t handed_to_disk = 0;  ///< bytes whose writing back has been started
@@ -46,8 +43,7 @@ std::size_t buffered = 0;
 
 void start_writeback(Target& file) {
   // Only starts the writing; durability still comes from the sync before a key wait.
-  disk_interface().start_writeback(file.file.fd(), file.handed_to_disk,
-                                   file.on_file - file.handed_to_disk);
+  disks().start_writeback(file.file.fd(), file.handed_to_disk, file.on_file - file.handed_to_disk);
   file.handed_to_disk = file.on_file;
 }
 
@@ -65,15 +61,12 @@ std::size_t write_to_file(Target& file, std::string_view bytes) {
 }
 
 /// Puts the stream buffer's bytes on the file; false when not all of them got there, and what
-/// was taken of them is then no longer counted.
+/// was taken of them is then no longer counted (the disk lets go of what it held for them).
 bool flush(Target& file) {
   const std::string_view bytes(reinterpret_cast<const char*>(stream_buffer.get()), buffered);
   buffered = 0;
   if (bytes.empty() || write_to_file(file, bytes) == bytes.size()) {
     return true;
-  }
-  if (file.on_simulated_medium) {
-    note_file_resized(file.file.unfinished_path(), file.size, file.on_file);
   }
   file.size = file.on_file;
   return false;
@@ -81,7 +74,6 @@ bool flush(Target& file) {
 
 /// Gives the target its own name when every byte it took is on the file; otherwise removes it.
 Status close_target() {
-  const std::string unfinished = target->file.unfinished_path();
   Status status = flush(*target) && !target->failed ? Status{} : Status{error::access_denied};
   if (status.ok() && target->on_file - target->handed_to_disk >= writeback_at_close) {
     start_writeback(*target);
@@ -92,7 +84,6 @@ Status close_target() {
   if (!status.ok()) {
     // finish() removes the file when it fails; what it took is no longer on the medium.
     target->file.discard();
-    note_file_resized(unfinished, target->size, 0);
   }
   target.reset();
   return status;
@@ -104,14 +95,7 @@ void stamp(int fd, int year, int month, int day, int hour, int minute) {
     return;
   }
   // A stamp that cannot be set is not reported; the copy itself is whole.
-  disk_interface().stamp(fd, static_cast<std::int64_t>(*moment));
-}
-
-/// True when a simulated medium holds `host_path`. Media are neither defined nor swapped while
-/// a copy is written, so the answer holds until the target is closed.
-bool lies_on_simulated_medium(const std::string& host_path) {
-  constexpr std::uint64_t unlimited = std::numeric_limits<std::uint64_t>::max();
-  return room_for_append(host_path, 0, unlimited) != unlimited;
+  disks().stamp(fd, static_cast<std::int64_t>(*moment));
 }
 
 }  // namespace
@@ -120,7 +104,7 @@ bool target_is_open_source(std::string_view path) {
   const std::optional<std::string> host = mapped_host_path(path);
   if (!host)
     return false;
-  const std::optional<FileStatus> found = disk_interface().status(*host, Links::not_followed);
+  const std::optional<FileStatus> found = disks().status(*host, Links::not_followed);
   return found && found->is_regular() && is_open_source(found->device, found->inode);
 }
 
@@ -143,8 +127,7 @@ Status open_target(std::string_view path, WholeFile::Taking taking) {
     stream_buffer = std::make_unique<std::byte[]>(stream_buffer_size);
   }
   buffered = 0;
-  const bool simulated = lies_on_simulated_medium(file.unfinished_path());
-  target = Target{std::move(file), simulated};
+  target = Target{std::move(file)};
   return {};
 }
 
@@ -162,12 +145,10 @@ std::size_t target_write(std::span<const std::byte> bytes) {
   if (!target || target->failed) {
     return 0;
   }
-  std::size_t taken = bytes.size();
-  if (target->on_simulated_medium) {
-    // Only what fits within the medium's capacity is taken, as on a full disk.
-    taken = static_cast<std::size_t>(
-        room_for_append(target->file.unfinished_path(), target->size, taken));
-  }
+  // Only what the disk has room for is taken, as on a full disk; the bytes gathered in the
+  // stream buffer are held for the file from then on.
+  std::size_t taken =
+      static_cast<std::size_t>(disks().room_for_bytes(target->file.fd(), bytes.size()));
   if (buffered + taken > stream_buffer_size && !flush(*target)) {
     return 0;
   }
@@ -179,9 +160,6 @@ std::size_t target_write(std::span<const std::byte> bytes) {
     std::memcpy(stream_buffer.get() + buffered, fitting.data(), taken);
     buffered += taken;
   }
-  if (target->on_simulated_medium) {
-    note_file_resized(target->file.unfinished_path(), target->size, target->size + taken);
-  }
   target->size += taken;
   return taken;
 }
@@ -190,10 +168,8 @@ void target_discard() {
   if (!target) {
     return;
   }
-  const std::string unfinished = target->file.unfinished_path();
   buffered = 0;
   target->file.discard();
-  note_file_resized(unfinished, target->size, 0);
   target.reset();
 }
 

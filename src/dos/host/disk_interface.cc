@@ -1,18 +1,20 @@
 #include "dos/host/disk_interface.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <string>
 
+#include "dos/host/disk_router.h"
 #include "dos/host/real_disk.h"
 
 namespace dos {
 
 namespace {
 
-/// The interface in use. The real one is never destroyed: descriptors held in statics are
-/// closed through it at the very end of the process.
+/// The host disk in use. The real one, like the router, is never destroyed: descriptors held
+/// in statics are closed through them at the very end of the process.
 DiskInterface*& current_interface() {
   static DiskInterface* current = new RealDiskInterface;
   return current;
@@ -20,8 +22,27 @@ DiskInterface*& current_interface() {
 
 }  // namespace
 
+DiskInterface& disks() {
+  static DiskInterface* const router = new DiskRouter;
+  return *router;
+}
+
 DiskInterface& disk_interface() {
   return *current_interface();
+}
+
+int DiskInterface::open_unfinished(const std::string& unfinished, const std::string& final_name) {
+  static_cast<void>(final_name);
+  return open(unfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+std::uint64_t DiskInterface::room_for_bytes(int fd, std::uint64_t wanted) {
+  static_cast<void>(fd);
+  return wanted;
+}
+
+std::optional<DiskRoom> DiskInterface::free_room(const std::string& root) {
+  return DiskRoom{free_bytes(root).value_or(0), 512};
 }
 
 DiskInterfaceReplacement::DiskInterfaceReplacement(DiskInterface& replacement)
@@ -36,8 +57,7 @@ DiskInterfaceReplacement::~DiskInterfaceReplacement() {
 std::size_t write_fully(int fd, std::string_view bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
-    const ssize_t result =
-        disk_interface().write(fd, bytes.data() + written, bytes.size() - written);
+    const ssize_t result = disks().write(fd, bytes.data() + written, bytes.size() - written);
     if (result < 0 && errno == EINTR) {
       continue;
     }
@@ -59,6 +79,10 @@ bool FileStatus::is_directory() const {
 
 bool FileStatus::is_link() const {
   return S_ISLNK(mode);
+}
+
+bool FileStatus::is_block_device() const {
+  return S_ISBLK(mode);
 }
 
 }  // namespace dos

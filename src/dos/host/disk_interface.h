@@ -29,14 +29,21 @@ struct FileStatus {
   bool is_regular() const;
   bool is_directory() const;
   bool is_link() const;
+  bool is_block_device() const;
+};
+
+/// What a disk offers new files, as function 36h counts it.
+struct DiskRoom {
+  std::uint64_t free_bytes = 0;
+  std::uint64_t cluster_bytes = 512;  ///< every file takes whole units of this size
 };
 
 /// Every call the program makes of a disk: opening (an unnamed file too), reading, writing,
 /// closing, linking, renaming, removing, making directories, looking at files, reading
 /// directories, stamping, syncing, free space and the medium's identity. Every disk operation
-/// goes through the one interface in use, so a test can put a double in its place that fails a
-/// chosen call. Each call answers as the host call it stands for: -1 (or nothing) with errno set
-/// on failure.
+/// goes through disks(), down to the host disk in use, so a test can put a double in its place
+/// that fails a chosen call, beneath any simulated medium. Each call answers as the host call it
+/// stands for: -1 (or nothing) with errno set on failure.
 class DiskInterface {
  public:
   DiskInterface() = default;
@@ -48,16 +55,27 @@ class DiskInterface {
   virtual int open(const std::string& host_path, int flags, mode_t mode) = 0;
   /// Opens `name` in the open directory `directory_fd`.
   virtual int open_at(int directory_fd, const std::string& name, int flags) = 0;
-  /// Opens a new file with no name in the directory `directory`, for writing (O_TMPFILE); it
-  /// vanishes when closed unless linked first. EOPNOTSUPP, EISDIR or EINVAL where the
-  /// filesystem cannot make one.
-  virtual int open_unnamed(const std::string& directory, mode_t mode) = 0;
+  /// Opens a new file with no name in the directory `directory`, for writing (O_TMPFILE), that is
+  /// to take the name `final_name` when finished; it vanishes when closed unless linked first.
+  /// EOPNOTSUPP, EISDIR or EINVAL where the filesystem cannot make one; ENOSPC where the
+  /// directory has no entry left for `final_name` (a floppy's root holds only so many).
+  virtual int open_unnamed(const std::string& directory, mode_t mode,
+                           const std::string& final_name) = 0;
+  /// Makes the new file `unfinished` for writing, never opening one already there (EEXIST), as
+  /// the stand-in for the file that takes the name `final_name` when finished by a rename: its
+  /// directory entry is counted under that name. ENOSPC as for open_unnamed.
+  virtual int open_unfinished(const std::string& unfinished, const std::string& final_name);
   /// Gives the unnamed file open as `fd` the name `to`, never replacing a file at `to`.
   virtual int link_unnamed(int fd, const std::string& to) = 0;
   /// Reads at most `size` bytes; the count read, 0 at the end of the file.
   virtual ssize_t read(int fd, void* into, std::size_t size) = 0;
   /// Writes at most `size` bytes; the count written.
   virtual ssize_t write(int fd, const void* bytes, std::size_t size) = 0;
+  /// How many of `wanted` more bytes the file being written as `fd` can take. Those are held for
+  /// it from then on, as though written: a writer that gathers bytes before writing them asks
+  /// as it takes them, and its writes of them fit. A write that comes short lets go of what was
+  /// held beyond it. The host's own disk answers `wanted`: it tells a full disk by the write.
+  virtual std::uint64_t room_for_bytes(int fd, std::uint64_t wanted);
   /// Closes `fd`; the descriptor is released even when the close fails.
   virtual int close(int fd) = 0;
   /// Renames `from` to `to`, never replacing a file that is already at `to`.
@@ -105,14 +123,24 @@ class DiskInterface {
 
   /// The bytes free to an ordinary user on the filesystem holding `host_path`.
   virtual std::optional<std::uint64_t> free_bytes(const std::string& host_path) = 0;
+  /// What the disk whose root is `root` offers new files; nothing when that cannot be known (a
+  /// medium that could not be measured whole). A host filesystem that cannot say its free
+  /// bytes offers none, in sectors.
+  virtual std::optional<DiskRoom> free_room(const std::string& root);
   /// Which medium holds the directory `root`; nothing when it cannot be looked at.
   virtual std::optional<MediumIdentity> medium_identity(const std::string& root) = 0;
 };
 
-/// The interface the disk operations use now: the real one unless another was put in its place.
+/// The disks the program uses, behind one interface, which every disk operation calls: each call
+/// goes to the disk that stands behind the drive whose root holds its path, or that opened its
+/// descriptor (see drive_mapping.h); a path on no such drive goes to disk_interface().
+DiskInterface& disks();
+
+/// The host's own filesystem as the program uses it: the real one unless another was put in its
+/// place. Drives of plain folders are it; a simulated medium wraps it.
 DiskInterface& disk_interface();
 
-/// Puts `replacement` in place of the interface in use for as long as it lives.
+/// Puts `replacement` in place of the host disk in use for as long as it lives.
 class DiskInterfaceReplacement {
  public:
   explicit DiskInterfaceReplacement(DiskInterface& replacement);
@@ -124,7 +152,7 @@ class DiskInterfaceReplacement {
   DiskInterface* previous_;
 };
 
-/// Writes all of `bytes` to `fd` through the interface in use, retrying short writes and
+/// Writes all of `bytes` to `fd` through disks(), retrying short writes and
 /// interruptions; the count actually written.
 std::size_t write_fully(int fd, std::string_view bytes);
 

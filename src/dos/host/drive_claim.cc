@@ -44,7 +44,7 @@ std::string path_of_components(const std::vector<std::string>& components) {
 }
 
 bool is_link(const std::string& path) {
-  const std::optional<FileStatus> entry = disk_interface().status(path, Links::not_followed);
+  const std::optional<FileStatus> entry = disks().status(path, Links::not_followed);
   return entry && entry->is_link();
 }
 

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "dos/disk/find.h"
+#include "dos/disk/media_settings.h"
 #include "dos/disk/paths.h"
 #include "dos/host/disk_interface.h"
 #include "dos/host/drive_settings.h"
 #include "dos/host/host_names.h"
+#include "dos/host/image_drive.h"
 #include "dos/host/numbered_drives.h"
+#include "dos/host/simulated_disk.h"
 
 namespace dos {
 
@@ -29,6 +32,10 @@ struct Drive {
   std::set<std::string> checked_directories;
   std::optional<std::string> real_root;
   std::map<std::string, std::optional<std::string>> real_directories;
+  /// The disk behind the drive when it is not the host's own; kept across key waits while the
+  /// drive stays of its kind, so that files open on it keep their accounting.
+  std::shared_ptr<DiskInterface> disk;
+  bool simulated = false;
 };
 
 /// The drive mapping: every drive's, kept from one key wait to the next.
@@ -39,6 +46,33 @@ std::string without_trailing_slashes(std::string path) {
     path.pop_back();
   }
   return path;
+}
+
+/// A folder's disk: the host's own, or a simulated medium wrapping it when one is declared.
+void choose_folder_disk(Drive& drive, char letter) {
+  if (!simulated_medium(letter)) {
+    drive.disk.reset();
+    drive.simulated = false;
+  } else if (!drive.simulated) {
+    drive.disk = std::make_shared<SimulatedDisk>(letter);
+    drive.simulated = true;
+  }
+}
+
+/// A root that is no directory: the disk inside it when it is an image or a device the program
+/// can read; else the drive is not there.
+Drive& with_image_disk(Drive& drive, std::string root) {
+  drive.disk.reset();
+  drive.simulated = false;
+  const std::optional<FileStatus> held = disk_interface().status(root, Links::follow);
+  if (!held || !(held->is_regular() || held->is_block_device())) {
+    return drive;
+  }
+  drive.disk = image_disk(root);
+  if (drive.disk) {
+    drive.root = std::move(root);
+  }
+  return drive;
 }
 
 /// Looks drive `index` up unless it was looked up since the last key wait. A changed variable
@@ -63,9 +97,10 @@ Drive& looked_up(std::size_t index) {
     return drive;
   }
   std::string root = without_trailing_slashes(numbered_disk_root(index, variable));
+  // Asked of the host: the root itself is a host folder, file or device.
   const std::optional<bool> mount_point = disk_interface().mount_point(root);
   if (!mount_point) {
-    return drive;
+    return with_image_disk(drive, std::move(root));
   }
   if (!drive.found_once) {
     drive.found_once = true;
@@ -74,6 +109,7 @@ Drive& looked_up(std::size_t index) {
     return drive;  // the medium was taken out: the bare folder under it is not a disk
   }
   drive.root = std::move(root);
+  choose_folder_disk(drive, static_cast<char>('A' + index));
   return drive;
 }
 
@@ -115,7 +151,7 @@ Status check_directory(Drive& drive, const std::string& directory) {
   if (drive.checked_directories.count(directory) != 0) {
     return 0;
   }
-  const std::optional<FileStatus> info = disk_interface().status(directory, Links::not_followed);
+  const std::optional<FileStatus> info = disks().status(directory, Links::not_followed);
   if (!info) {
     return errno == ENOENT || errno == ENOTDIR ? error::path_not_found : error::access_denied;
   }
@@ -133,7 +169,7 @@ Status check_directory(Drive& drive, const std::string& directory) {
 std::optional<std::string> real_path_of_file(Drive& drive, const std::string& host_path) {
   std::optional<bool> is_link = last_found_is_link(host_path);
   if (!is_link) {
-    const std::optional<FileStatus> info = disk_interface().status(host_path, Links::not_followed);
+    const std::optional<FileStatus> info = disks().status(host_path, Links::not_followed);
     is_link = info && info->is_link();
   }
   if (*is_link) {
@@ -218,6 +254,17 @@ bool lies_on_mapped_drive(std::string_view host_path, char letter) {
   }
   const std::optional<std::string> real = real_path_of_file(*drive, std::string(host_path));
   return real && at_or_below(*real, *real_root);
+}
+
+std::shared_ptr<DiskInterface> disk_holding(std::string_view host_path) {
+  const Drive* holding = nullptr;
+  for (const Drive& drive : drives) {
+    if (drive.disk && drive.root && at_or_below(host_path, *drive.root) &&
+        (holding == nullptr || drive.root->size() > holding->root->size())) {
+      holding = &drive;
+    }
+  }
+  return holding != nullptr ? holding->disk : nullptr;
 }
 
 void forget_drive_mapping() {

@@ -1,6 +1,7 @@
 #ifndef DSPAN_DOS_HOST_DRIVE_MAPPING_H_
 #define DSPAN_DOS_HOST_DRIVE_MAPPING_H_
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,8 @@
 #include "dos/disk/status.h"
 
 namespace dos {
+
+class DiskInterface;
 
 /// The host directory that is the root of drive `letter` (A..Z, either case), from
 /// DSPAN_DRIVE_<letter>; nothing when the variable is unset, empty or names no directory, and
@@ -37,6 +40,16 @@ PathToChange host_path_to_change(std::string_view dos_path);
 /// Whether the file at `host_path` lies on the disk in drive `letter`: under its root as
 /// resolved now, links on either side followed. A drive that is not there holds nothing.
 bool lies_on_mapped_drive(std::string_view host_path, char letter);
+
+/// Which disk stands behind each drive, chosen when the drive is looked up: the host's own disk
+/// for a plain folder; the simulated medium wrapping it when DSPAN_DRIVE_<letter>_SIZE declares
+/// one; the disk inside it when the root names a regular file or a block device (image_drive.h).
+/// Host paths stay the one way of naming a file: a drive's files are its root joined with their
+/// names, for an image drive too, whose root is the image's own path, so "<image>/SAVE/X.DAT" is
+/// "SAVE/X.DAT" inside it. The disk holding `host_path` is that of the drive with the longest
+/// root at or above it, among the drives looked up (none is looked up for the question);
+/// nothing when it is the host disk.
+std::shared_ptr<DiskInterface> disk_holding(std::string_view host_path);
 
 /// Called after every key wait: a disk may have been swapped, so every drive is looked up again
 /// at its next use.

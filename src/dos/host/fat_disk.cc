@@ -253,7 +253,8 @@ int FatDisk::open_writer(const std::string& path, int flags) {
   return hand_out(std::move(file));
 }
 
-int FatDisk::open_unnamed(const std::string& directory, mode_t mode) {
+int FatDisk::open_unnamed(const std::string& directory, mode_t mode,
+                          const std::string& /*final_name*/) {
   const std::optional<std::string> path = inner(directory);
   if (!path)
     return -1;

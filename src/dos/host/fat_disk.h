@@ -50,7 +50,8 @@ class FatDisk : public DiskInterface {
 
   int open(const std::string& host_path, int flags, mode_t mode) override;
   int open_at(int directory_fd, const std::string& name, int flags) override;
-  int open_unnamed(const std::string& directory, mode_t mode) override;
+  int open_unnamed(const std::string& directory, mode_t mode,
+                   const std::string& final_name) override;
   int link_unnamed(int fd, const std::string& to) override;
   ssize_t read(int fd, void* into, std::size_t size) override;
   ssize_t write(int fd, const void* bytes, std::size_t size) override;

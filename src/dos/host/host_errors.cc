@@ -11,7 +11,7 @@ Status dos_error_of(int errno_value, const std::string& host_path) {
   switch (errno_value) {
     case ENOENT: {
       const std::optional<FileStatus> parent =
-          disk_interface().status(parent_directory(host_path), Links::follow);
+          disks().status(parent_directory(host_path), Links::follow);
       return parent && parent->is_directory() ? error::file_not_found : error::path_not_found;
     }
     case ENOTDIR:

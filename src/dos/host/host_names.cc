@@ -30,7 +30,7 @@ std::string joined(std::string_view directory, std::string_view name) {
 }
 
 std::optional<std::string> real_path(const std::string& path) {
-  return disk_interface().real_path(path);
+  return disks().real_path(path);
 }
 
 bool lies_below(std::string_view path, std::string_view root) {

@@ -38,7 +38,7 @@ std::array<std::optional<MeasuredMedium>, 26> measured_media;
 
 std::uint64_t host_free_bytes(const std::string& path) {
   // A filesystem that cannot say has no room to offer.
-  return disk_interface().free_bytes(path).value_or(0);
+  return disks().free_bytes(path).value_or(0);
 }
 
 /// The measured medium of drive `letter`, walked when not yet measured or when the drive now
@@ -109,7 +109,7 @@ std::uint64_t free_on(const MeasuredMedium& medium) {
 
 /// Whether an entry the walk counts stands at `host_path`: a file or a directory.
 bool exists(const std::string& host_path) {
-  const std::optional<FileStatus> info = disk_interface().status(host_path, Links::not_followed);
+  const std::optional<FileStatus> info = disks().status(host_path, Links::not_followed);
   return info && (info->is_regular() || info->is_directory());
 }
 
@@ -212,7 +212,7 @@ void note_entry_added(const std::string& host_path) {
     if (medium == nullptr) {
       return;
     }
-    const std::optional<FileStatus> info = disk_interface().status(host_path, Links::not_followed);
+    const std::optional<FileStatus> info = disks().status(host_path, Links::not_followed);
     const bool is_directory = info && info->is_directory();
     const std::uint64_t entries = entries_for_name(last_component(host_path));
     const std::string directory = directory_of(host_path);

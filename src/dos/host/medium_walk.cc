@@ -28,15 +28,14 @@ struct Level {
 /// Opens the directory `name` under `parent` (-1: a host path) without following a link.
 OwnedFd open_directory(int parent, const std::string& name, int extra_flags) {
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | extra_flags;
-  return OwnedFd(parent < 0 ? disk_interface().open(name, flags, 0)
-                            : disk_interface().open_at(parent, name, flags));
+  return OwnedFd(parent < 0 ? disks().open(name, flags, 0) : disks().open_at(parent, name, flags));
 }
 
 /// Reads every entry of `directory`: files are added to `use` at once, subdirectories kept to be
 /// walked. `entries` receives the entries it holds. False when it could not be read whole.
 bool read_level(int directory, const WalkRules& rules, Level& level, MediumUse& use,
                 std::uint64_t& entries) {
-  const std::optional<FileStatus> self = disk_interface().status_of(directory);
+  const std::optional<FileStatus> self = disks().status_of(directory);
   if (!self) {
     return false;
   }
@@ -44,11 +43,11 @@ bool read_level(int directory, const WalkRules& rules, Level& level, MediumUse& 
   level.inode = self->inode;
   entries = 0;
   bool whole = true;
-  const int read = disk_interface().read_directory(directory, [&](std::string_view name) {
+  const int read = disks().read_directory(directory, [&](std::string_view name) {
     if (!whole || name == "." || name == "..") {
       return;
     }
-    const std::optional<FileStatus> info = disk_interface().status_at(directory, std::string(name));
+    const std::optional<FileStatus> info = disks().status_at(directory, std::string(name));
     if (!info) {
       whole = false;
       return;
@@ -72,7 +71,7 @@ OwnedFd climb_to(int child, const Level& parent) {
   if (!up.valid()) {
     return up;
   }
-  const std::optional<FileStatus> info = disk_interface().status_of(up.get());
+  const std::optional<FileStatus> info = disks().status_of(up.get());
   if (!info || info->device != parent.device || info->inode != parent.inode) {
     return OwnedFd();
   }

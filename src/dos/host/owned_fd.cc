@@ -26,7 +26,7 @@ bool OwnedFd::close() {
   if (fd_ < 0) {
     return true;
   }
-  const int result = disk_interface().close(fd_);
+  const int result = disks().close(fd_);
   fd_ = -1;
   return result == 0;
 }

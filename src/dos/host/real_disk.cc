@@ -73,7 +73,10 @@ int RealDiskInterface::open(const std::string& host_path, int flags, mode_t mode
   return ::open(host_path.c_str(), flags, mode);
 }
 
-int RealDiskInterface::open_unnamed(const std::string& directory, mode_t mode) {
+int RealDiskInterface::open_unnamed(const std::string& directory, mode_t mode,
+                                    const std::string& final_name) {
+  // The host's directories have room for every name.
+  static_cast<void>(final_name);
 #if defined(O_TMPFILE)
   return ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
 #else

@@ -12,7 +12,6 @@
 #include "dos/host/disk_interface.h"
 #include "dos/host/host_errors.h"
 #include "dos/host/host_names.h"
-#include "dos/host/media.h"
 #include "dos/host/written_media.h"
 #include "dos/interruption.h"
 
@@ -29,7 +28,7 @@ bool may_replace(const FileStatus& held) {
 /// Whether the name `host_path` is free or holds what a finished file may replace; errno set
 /// when not.
 bool name_may_be_taken(const std::string& host_path, WholeFile::Taking taking) {
-  const std::optional<FileStatus> held = disk_interface().status(host_path, Links::not_followed);
+  const std::optional<FileStatus> held = disks().status(host_path, Links::not_followed);
   if (!held)
     return errno == ENOENT;
   // With the destination a source's own directory, the file would take that source's place.
@@ -57,14 +56,14 @@ bool unnamed_files_unsupported(int errno_value) {
 /// The most unfinished names tried in one directory before the file is refused.
 constexpr int unfinished_names_tried = 100;
 
-/// Makes the unfinished file under the first unfinished name that no file holds; O_EXCL: a
-/// file is made there, nothing already there is ever opened, let alone removed. The descriptor
-/// and the name, or -1 with errno set.
-int open_unfinished(const std::string& directory, std::string& unfinished) {
+/// Makes the unfinished file of `host_path` under the first unfinished name that no file holds:
+/// a file is made there, nothing already there is ever opened, let alone removed. The
+/// descriptor and the name, or -1 with errno set.
+int open_unfinished(const std::string& host_path, std::string& unfinished) {
+  const std::string directory = parent_directory(host_path);
   for (int nth = 1; nth <= unfinished_names_tried; ++nth) {
     unfinished = joined(directory, numbered_unfinished_file_name(nth));
-    const int fd = disk_interface().open(
-        unfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = disks().open_unfinished(unfinished, host_path);
     if (fd >= 0 || errno != EEXIST)
       return fd;
   }
@@ -76,7 +75,7 @@ int open_unfinished(const std::string& directory, std::string& unfinished) {
 std::optional<std::string> link_under_unfinished_name(int fd, const std::string& directory) {
   for (int nth = 1; nth <= unfinished_names_tried; ++nth) {
     std::string unfinished = joined(directory, numbered_unfinished_file_name(nth));
-    if (disk_interface().link_unnamed(fd, unfinished) == 0)
+    if (disks().link_unnamed(fd, unfinished) == 0)
       return unfinished;
     if (errno != EEXIST)
       return std::nullopt;
@@ -92,10 +91,10 @@ bool replace_with_unnamed(int fd, const std::string& path) {
     return false;
   // For the moment it has that name it is this run's own, removed if the run is interrupted.
   note_target_being_written(*linked);
-  const bool renamed = disk_interface().rename_replacing(*linked, path) == 0;
+  const bool renamed = disks().rename_replacing(*linked, path) == 0;
   const int failure = errno;
   if (!renamed)
-    disk_interface().remove(*linked);
+    disks().remove(*linked);
   note_target_being_written("");
   errno = failure;
   return renamed;
@@ -130,20 +129,17 @@ Status WholeFile::create(const std::string& host_path, Taking taking) {
   discard();
   if (!name_may_be_taken(host_path, taking))
     return error_of_failed_creation(errno, host_path);
-  // The file being written stands for the one it becomes: the entry wanted is that file's.
-  if (!room_for_entry(host_path))
-    return error::no_directory_entry;
   const std::string directory = parent_directory(host_path);
   // Where the filesystem can, the file has no name until it is whole: nothing partial is ever
-  // seen, and nothing is left to remove after any way out of the run. Its accounting on a
-  // simulated medium goes under the unfinished name it would otherwise have.
+  // seen, and nothing is left to remove after any way out of the run. The disk is told the
+  // name it will take: a directory with no entry left for that name refuses it (ENOSPC).
   std::string unfinished = joined(directory, unfinished_file_name);
-  OwnedFd fd(disk_interface().open_unnamed(directory, 0666));
+  OwnedFd fd(disks().open_unnamed(directory, 0666, host_path));
   const bool unnamed = fd.valid();
   if (!unnamed && !unnamed_files_unsupported(errno))
     return error_of_failed_creation(errno, host_path);
   if (!unnamed) {
-    fd = OwnedFd(open_unfinished(directory, unfinished));
+    fd = OwnedFd(open_unfinished(host_path, unfinished));
     if (!fd.valid())
       return error_of_failed_creation(errno, host_path);
     // Noted once made, so that an interruption removes this run's own file and nothing else.
@@ -161,7 +157,7 @@ Status WholeFile::create(const std::string& host_path, Taking taking) {
 Status WholeFile::finish() {
   if (!fd_.valid())
     return error::invalid_handle;
-  const std::optional<FileStatus> held = disk_interface().status(path_, Links::not_followed);
+  const std::optional<FileStatus> held = disks().status(path_, Links::not_followed);
   const bool older = held.has_value();
   const bool replacing = taking_ == Taking::replacing;
   if ((older && (!replacing || !may_replace(*held))) || !give_name(older)) {
@@ -170,10 +166,6 @@ Status WholeFile::finish() {
     return failure;
   }
   note_target_being_written("");
-  if (older && held->is_regular())
-    note_file_resized(path_, held->size, 0);
-  else
-    note_entry_added(path_);
   note_written(path_);
   path_.clear();
   unfinished_.clear();
@@ -184,15 +176,15 @@ bool WholeFile::give_name(bool replacing_older) {
   if (!unnamed_) {
     if (!fd_.close())
       return false;
-    return (replacing_older ? disk_interface().rename_replacing(unfinished_, path_)
-                            : disk_interface().rename(unfinished_, path_)) == 0;
+    return (replacing_older ? disks().rename_replacing(unfinished_, path_)
+                            : disks().rename(unfinished_, path_)) == 0;
   }
   // A name cannot be linked over an older file: that one is replaced by a rename.
   bool named = false;
   if (replacing_older) {
     named = replace_with_unnamed(fd_.get(), path_);
   } else {
-    named = disk_interface().link_unnamed(fd_.get(), path_) == 0;
+    named = disks().link_unnamed(fd_.get(), path_) == 0;
     if (!named && errno == EEXIST && taking_ == Taking::replacing)
       named = replace_with_unnamed(fd_.get(), path_);
   }
@@ -201,7 +193,7 @@ bool WholeFile::give_name(bool replacing_older) {
   if (!fd_.close()) {
     // The file did not reach its medium whole: its name goes again.
     const int failure = errno;
-    disk_interface().remove(path_);
+    disks().remove(path_);
     errno = failure;
     return false;
   }
@@ -214,7 +206,7 @@ void WholeFile::discard() {
   fd_.close();
   // An unnamed file goes with its descriptor; a named one is this run's own.
   if (!unnamed_)
-    disk_interface().remove(unfinished_);
+    disks().remove(unfinished_);
   note_target_being_written("");
   path_.clear();
   unfinished_.clear();

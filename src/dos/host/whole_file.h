@@ -13,7 +13,8 @@ namespace dos {
 /// filesystem can, it is written with no name at all (O_TMPFILE) and linked under its name when
 /// finished; elsewhere (FAT) under the first unfinished name beside it that no file holds, and
 /// renamed. A file of another's, whatever its name, is never removed. Dropped unfinished, it
-/// leaves nothing. What the caller writes it accounts on the medium under unfinished_path().
+/// leaves nothing. The disk is told the name it will take from the start, so that a medium that
+/// counts entries and bytes counts them for that name.
 class WholeFile {
  public:
   /// What the finished file may do to a file that holds its name.
@@ -41,7 +42,7 @@ class WholeFile {
   /// The name the file takes when finished.
   const std::string& path() const { return path_; }
   /// Where the file is written until then; for a file with no name, the unfinished name that
-  /// stands for it on a simulated medium, where no file is.
+  /// stands for it, where no file is.
   const std::string& unfinished_path() const { return unfinished_; }
 
   /// Gives the file its own name and closes it, replacing an older file or a symbolic link of

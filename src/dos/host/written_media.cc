@@ -44,7 +44,7 @@ std::string drive_of(const std::string& directory) {
 bool synced(int fd) {
   // One call puts the whole filesystem of the directory on its medium, and reports any
   // write-back error on it since the descriptor was opened.
-  return disk_interface().sync(fd, true) == 0;
+  return disks().sync(fd, true) == 0;
 }
 
 void sync_into(std::optional<SyncFailure>& failure, int fd, const std::string& where) {
@@ -55,7 +55,7 @@ void sync_into(std::optional<SyncFailure>& failure, int fd, const std::string& w
 }
 
 void sync_path(std::optional<SyncFailure>& failure, const std::string& path) {
-  OwnedFd fd(disk_interface().open(path, O_RDONLY | O_CLOEXEC, 0));
+  OwnedFd fd(disks().open(path, O_RDONLY | O_CLOEXEC, 0));
   if (!fd.valid()) {
     const std::string reason = std::strerror(errno);
     if (!failure)
@@ -74,9 +74,8 @@ void note_written(const std::string& host_path) {
   const std::string directory = parent_directory(host_path);
   if (!noted_directories.insert(directory).second)
     return;
-  OwnedFd fd(disk_interface().open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-  const std::optional<FileStatus> info =
-      fd.valid() ? disk_interface().status_of(fd.get()) : std::nullopt;
+  OwnedFd fd(disks().open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+  const std::optional<FileStatus> info = fd.valid() ? disks().status_of(fd.get()) : std::nullopt;
   if (!info) {
     unopened_directories.push_back(directory);
     return;

@@ -63,7 +63,8 @@ int FaultInjectingDisk::open(const std::string& host_path, int flags, mode_t mod
   return fd;
 }
 
-int FaultInjectingDisk::open_unnamed(const std::string& directory, mode_t mode) {
+int FaultInjectingDisk::open_unnamed(const std::string& directory, mode_t mode,
+                                     const std::string& final_name) {
   if (!unnamed_allowed_) {
     errno = EOPNOTSUPP;
     return -1;
@@ -72,7 +73,7 @@ int FaultInjectingDisk::open_unnamed(const std::string& directory, mode_t mode) 
     errno = error;
     return -1;
   }
-  const int fd = real_.open_unnamed(directory, mode);
+  const int fd = real_.open_unnamed(directory, mode, final_name);
   if (fd >= 0)
     open_files_[fd] = directory + "/(unnamed)";
   return fd;

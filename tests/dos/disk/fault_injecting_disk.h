@@ -60,7 +60,8 @@ class FaultInjectingDisk : public dos::DiskInterface {
   int faults_given() const { return given_; }
 
   int open(const std::string& host_path, int flags, mode_t mode) override;
-  int open_unnamed(const std::string& directory, mode_t mode) override;
+  int open_unnamed(const std::string& directory, mode_t mode,
+                   const std::string& final_name) override;
   int link_unnamed(int fd, const std::string& to) override;
   ssize_t read(int fd, void* into, std::size_t size) override;
   ssize_t write(int fd, const void* bytes, std::size_t size) override;

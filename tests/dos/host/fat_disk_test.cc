@@ -71,7 +71,7 @@ std::uint64_t mdir_free_bytes(const std::string& image) {
 /// with `replacing`, linked under an unfinished name and renamed over the older file.
 int write_whole(dos::FatDisk& disk, const std::string& directory, const std::string& name,
                 const std::string& content, std::int64_t stamp, bool replacing = false) {
-  const int fd = disk.open_unnamed(directory, 0666);
+  const int fd = disk.open_unnamed(directory, 0666, "X.DAT");
   if (fd < 0)
     return -1;
   std::size_t done = 0;
@@ -210,7 +210,7 @@ TEST_P(FatDiskFormatTest, AStopBeforeTheEntryLeavesOnlyLostClustersFreedAtTheNex
   {
     dos::FatDisk disk(image);
     const std::string content = content_of(40000, 3);
-    const int fd = disk.open_unnamed(image, 0666);
+    const int fd = disk.open_unnamed(image, 0666, "X.DAT");
     ASSERT_GE(fd, 0) << std::strerror(errno);
     ASSERT_EQ(disk.write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
     ASSERT_EQ(disk.sync(fd, true), 0);
@@ -324,7 +324,7 @@ TEST(FatDiskTest, TheRootRunsOutOfEntries) {
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(disk.free_bytes(image), free);
   ASSERT_EQ(write_whole(disk, image, "LAST.TXT", "y", test_moment()), 0);
-  EXPECT_EQ(disk.open_unnamed(image, 0666), -1);
+  EXPECT_EQ(disk.open_unnamed(image, 0666, "X.DAT"), -1);
   EXPECT_EQ(errno, ENOSPC);
   EXPECT_EQ(disk.make_directory(AT_FDCWD, image + "/SAVE", 0777), -1);
   EXPECT_EQ(errno, ENOSPC);
@@ -427,7 +427,7 @@ TEST_P(FatDiskBadImageTest, IsNotReadyAndNeverWritten) {
   EXPECT_EQ(errno, GetParam().error);
   EXPECT_FALSE(disk.reason().empty());
   EXPECT_EQ(disk.open(image, O_RDONLY | O_DIRECTORY, 0), -1);
-  EXPECT_EQ(disk.open_unnamed(image, 0666), -1);
+  EXPECT_EQ(disk.open_unnamed(image, 0666, "X.DAT"), -1);
   EXPECT_EQ(errno, GetParam().error);
   EXPECT_EQ(disk.make_directory(AT_FDCWD, image + "/SAVE", 0777), -1);
   EXPECT_FALSE(disk.free_bytes(image));
@@ -453,7 +453,7 @@ TEST(FatDiskTest, APathOutsideTheImageIsNeverTheHosts) {
   EXPECT_FALSE(disk.status(image + "x", dos::Links::follow));
   EXPECT_EQ(disk.open(dir / "host.txt", O_RDONLY, 0), -1);
   EXPECT_EQ(disk.remove(dir / "host.txt"), -1);
-  EXPECT_EQ(disk.open_unnamed(dir.path(), 0666), -1);
+  EXPECT_EQ(disk.open_unnamed(dir.path(), 0666, "X.DAT"), -1);
   EXPECT_TRUE(pty::file_exists(dir / "host.txt"));
   // `..` at the root stays at the root.
   EXPECT_EQ(disk.status(image + "/../..", dos::Links::follow)->inode, 1u);
@@ -476,7 +476,7 @@ TEST(FatDiskTest, AReadOnlyImageIsReadAndNeverWritten) {
   {
     dos::FatDisk disk(image);
     EXPECT_EQ(read_whole(disk, image + "/FILE.TXT"), "kept");
-    EXPECT_EQ(disk.open_unnamed(image, 0666), -1);
+    EXPECT_EQ(disk.open_unnamed(image, 0666, "X.DAT"), -1);
     EXPECT_EQ(errno, EROFS);
     EXPECT_EQ(disk.make_directory(AT_FDCWD, image + "/SAVE", 0777), -1);
     EXPECT_EQ(errno, EROFS);
