@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "companion/trace.h"
-#include "driver/set_run.h"
+#include "harness/companion_trace.h"
+#include "harness/set_run.h"
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "companion/companion_run.h"
-#include "companion/trace.h"
-#include "driver/set_run.h"
+#include "harness/companion_run.h"
+#include "harness/companion_trace.h"
+#include "harness/set_run.h"
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/set_run.h"
+#include "harness/set_run.h"
 #include "pty/temp_tree.h"
 #include "table/index_file.h"
 

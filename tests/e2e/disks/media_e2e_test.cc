@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/fault_fixture.h"
-#include "driver/set_run.h"
+#include "harness/fault_fixture.h"
+#include "harness/set_run.h"
 #include "pty/temp_tree.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/set_run.h"
+#include "harness/set_run.h"
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/disk_media.h"
-#include "driver/set_run.h"
+#include "harness/disk_media.h"
+#include "harness/set_run.h"
 #include "pty/temp_tree.h"
 #include "table/index_file.h"
 

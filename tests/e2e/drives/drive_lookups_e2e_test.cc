@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/set_run.h"
+#include "harness/set_run.h"
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/set_run.h"
-#include "driver/traced_run.h"
+#include "harness/set_run.h"
+#include "harness/traced_run.h"
 #include "pty/temp_tree.h"
 
 namespace {

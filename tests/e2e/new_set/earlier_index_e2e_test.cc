@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/set_run.h"
+#include "harness/set_run.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/set_run.h"
+#include "harness/set_run.h"
 #include "pty/temp_tree.h"
 #include "table/index_file.h"
 

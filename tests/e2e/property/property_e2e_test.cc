@@ -27,10 +27,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/fault_fixture.h"
-#include "driver/property_check.h"
-#include "driver/property_run.h"
-#include "driver/property_world.h"
+#include "e2e/property/property_check.h"
+#include "e2e/property/property_run.h"
+#include "e2e/property/property_world.h"
+#include "harness/fault_fixture.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"
 

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "driver/set_run.h"
+#include "harness/set_run.h"
 #include "pty/temp_tree.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "dos/disk/files.h"
-#include "driver/set_run.h"
-#include "driver/traced_run.h"
+#include "harness/set_run.h"
+#include "harness/traced_run.h"
 #include "pty/pty_session.h"
 #include "pty/strace_log.h"
 #include "pty/temp_tree.h"

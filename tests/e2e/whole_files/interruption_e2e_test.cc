@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "dos/disk/files.h"
-#include "driver/fault_fixture.h"
-#include "driver/set_run.h"
+#include "harness/fault_fixture.h"
+#include "harness/set_run.h"
 #include "pty/temp_tree.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dos/disk/files.h"
-#include "driver/set_run.h"
-#include "driver/traced_run.h"
+#include "harness/set_run.h"
+#include "harness/traced_run.h"
 #include "pty/temp_tree.h"
 #include "table/index_file.h"
 

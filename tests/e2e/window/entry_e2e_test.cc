@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/usage_golden.h"
+#include "harness/usage_golden.h"
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/fault_fixture.h"
-#include "driver/set_run.h"
+#include "harness/fault_fixture.h"
+#include "harness/set_run.h"
 #include "pty/temp_tree.h"
 
 namespace {

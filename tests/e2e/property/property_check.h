@@ -1,5 +1,5 @@
-#ifndef DSPAN_TESTS_DRIVER_PROPERTY_CHECK_H_
-#define DSPAN_TESTS_DRIVER_PROPERTY_CHECK_H_
+#ifndef DSPAN_TESTS_E2E_PROPERTY_PROPERTY_CHECK_H_
+#define DSPAN_TESTS_E2E_PROPERTY_PROPERTY_CHECK_H_
 
 // What must hold after every run, however it ended: every line of the set's index names a file
 // on that disk with that size and that date and time to the minute, and nothing outside the
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/property_world.h"
+#include "e2e/property/property_world.h"
 #include "pty/temp_tree.h"
 
 namespace property {
@@ -327,4 +327,4 @@ inline void check_untouched(const Snapshot& before, const Snapshot& after, Findi
 
 }  // namespace property
 
-#endif  // DSPAN_TESTS_DRIVER_PROPERTY_CHECK_H_
+#endif  // DSPAN_TESTS_E2E_PROPERTY_PROPERTY_CHECK_H_

@@ -1,5 +1,5 @@
-#ifndef DSPAN_TESTS_DRIVER_PROPERTY_WORLD_H_
-#define DSPAN_TESTS_DRIVER_PROPERTY_WORLD_H_
+#ifndef DSPAN_TESTS_E2E_PROPERTY_PROPERTY_WORLD_H_
+#define DSPAN_TESTS_E2E_PROPERTY_PROPERTY_WORLD_H_
 
 // What random sessions run on: the sources on drive C that a user keeps editing, the disks of
 // drive A with things beside the set that no run may touch, and the dice that choose it all.
@@ -391,4 +391,4 @@ class Disks {
 
 }  // namespace property
 
-#endif  // DSPAN_TESTS_DRIVER_PROPERTY_WORLD_H_
+#endif  // DSPAN_TESTS_E2E_PROPERTY_PROPERTY_WORLD_H_

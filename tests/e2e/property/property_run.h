@@ -1,5 +1,5 @@
-#ifndef DSPAN_TESTS_DRIVER_PROPERTY_RUN_H_
-#define DSPAN_TESTS_DRIVER_PROPERTY_RUN_H_
+#ifndef DSPAN_TESTS_E2E_PROPERTY_PROPERTY_RUN_H_
+#define DSPAN_TESTS_E2E_PROPERTY_PROPERTY_RUN_H_
 
 // One run of the real program in a pseudo-terminal, driven by a user who answers every wait,
 // cut short where the plan says: Escape at a prompt, SIGKILL at a prompt, or SIGKILL at the
@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/property_world.h"
+#include "e2e/property/property_world.h"
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
 
@@ -501,4 +501,4 @@ class Runner {
 
 }  // namespace property
 
-#endif  // DSPAN_TESTS_DRIVER_PROPERTY_RUN_H_
+#endif  // DSPAN_TESTS_E2E_PROPERTY_PROPERTY_RUN_H_

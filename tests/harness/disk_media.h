@@ -1,19 +1,11 @@
-#ifndef DSPAN_TESTS_DRIVER_DISK_MEDIA_H_
-#define DSPAN_TESTS_DRIVER_DISK_MEDIA_H_
+#ifndef DSPAN_TESTS_HARNESS_DISK_MEDIA_H_
+#define DSPAN_TESTS_HARNESS_DISK_MEDIA_H_
 
 // Disks of a set swapped in a drive in the two ways a host does it: a link at the drive's root
 // re-pointed to another directory, or another filesystem mounted at the drive's root. Two tmpfs
 // mounted there one after the other have the same device and root inode and differ only in their
 // filesystem id and their contents, as two sticks put one after the other into one port.
 
-#include <sys/mount.h>
-#include <sys/stat.h>
-
-#include <gtest/gtest.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "pty/temp_tree.h"
@@ -47,19 +39,8 @@ class LinkedMedia : public DiskMedia {
 /// files are kept apart while it is out and copied in, times and all, when it is put in.
 class MountedMedia : public DiskMedia {
  public:
-  MountedMedia() {
-    ::mkdir(root_.c_str(), 0755);
-    if (::mount("tmpfs", root_.c_str(), "tmpfs", 0, "size=1m") != 0) {
-      why_ = "cannot mount a tmpfs on " + root_ + ": " + std::strerror(errno);
-      return;
-    }
-    ::umount2(root_.c_str(), MNT_DETACH);
-    usable_ = true;
-  }
-  ~MountedMedia() override {
-    if (usable_)
-      insert(0);
-  }
+  MountedMedia();
+  ~MountedMedia() override;
   MountedMedia(const MountedMedia&) = delete;
   MountedMedia& operator=(const MountedMedia&) = delete;
 
@@ -67,33 +48,12 @@ class MountedMedia : public DiskMedia {
   const std::string& why() const { return why_; }
 
   std::string drive_root() const override { return root_; }
-  std::string disk(int number) override {
-    const std::string path = dir_ / ("disk" + std::to_string(number));
-    ::mkdir(path.c_str(), 0755);
-    return path;
-  }
-  void insert(int number) override {
-    // A disk left in the drive stays the same medium.
-    if (number == inserted_)
-      return;
-    if (inserted_ != 0) {
-      const std::string kept = disk(inserted_);
-      run("rm -rf '" + kept + "' && mkdir '" + kept + "' && cp -a '" + root_ + "/.' '" + kept +
-          "/'");
-      ::umount2(root_.c_str(), MNT_DETACH);
-    }
-    inserted_ = number;
-    if (number == 0)
-      return;
-    ASSERT_EQ(::mount("tmpfs", root_.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
-    run("cp -a '" + disk(number) + "/.' '" + root_ + "/'");
-  }
+  std::string disk(int number) override;
+  void insert(int number) override;
   int inserted() const override { return inserted_; }
 
  private:
-  static void run(const std::string& command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  static void run(const std::string& command);
 
   pty::TempDir dir_;
   std::string root_ = dir_ / "drive";
@@ -104,4 +64,4 @@ class MountedMedia : public DiskMedia {
 
 }  // namespace media
 
-#endif  // DSPAN_TESTS_DRIVER_DISK_MEDIA_H_
+#endif  // DSPAN_TESTS_HARNESS_DISK_MEDIA_H_

@@ -1,45 +1,27 @@
-#ifndef DSPAN_TESTS_COMPANION_TRACE_H_
-#define DSPAN_TESTS_COMPANION_TRACE_H_
+#include "harness/companion_trace.h"
 
 #include <unistd.h>
 
 #include <map>
 #include <regex>
-#include <set>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "pty/strace_log.h"
 
 namespace companion_run {
 
-inline constexpr std::string_view strace_binary = "/usr/bin/strace";
-
-/// Whether strace can be run here; it proves from outside what a run did to the files.
-inline bool have_strace() {
+bool have_strace() {
   return ::access(std::string(strace_binary).c_str(), X_OK) == 0;
 }
 
-/// The arguments that trace every call naming a file, and the advice and writes on descriptors,
-/// of `binary` into `log`.
-inline std::vector<std::string> traced(const std::string& log, const std::string& binary,
-                                       const std::vector<std::string>& args) {
+std::vector<std::string> traced(const std::string& log, const std::string& binary,
+                                const std::vector<std::string>& args) {
   std::vector<std::string> all = {
       "-f", "-o", log, "-e", "trace=%file,fadvise64,write,ftruncate", "-e", "signal=none", binary};
   all.insert(all.end(), args.begin(), args.end());
   return all;
 }
 
-/// What a trace shows a run did under a directory.
-struct TracedFiles {
-  std::vector<std::string> changes;    ///< calls that open for writing, create, remove, rename...
-  std::set<std::string> read;          ///< files opened for reading
-  std::set<std::string> medium_reads;  ///< files whose cached pages were put out before reading
-};
-
-/// The calls of the strace `log` that name a path beginning with one of `roots`.
-inline TracedFiles files_under(const std::string& log, const std::vector<std::string>& roots) {
+TracedFiles files_under(const std::string& log, const std::vector<std::string>& roots) {
   static const std::regex quoted(R"re("([^"]*)")re");
   static const std::set<std::string> looking = {"newfstatat", "stat",      "lstat",      "statx",
                                                 "access",     "faccessat", "faccessat2", "readlink",
@@ -84,5 +66,3 @@ inline TracedFiles files_under(const std::string& log, const std::vector<std::st
 }
 
 }  // namespace companion_run
-
-#endif  // DSPAN_TESTS_COMPANION_TRACE_H_
