@@ -88,7 +88,8 @@ void report_not_entered(Window& window, std::string_view folder) {
                         std::string(folder) + "\\*.*"));
 }
 
-/// `unreadable`: why the specification's directory could not be read; empty when it could.
+/// `unreadable`: why the directory a file specification names could not be read; empty when it
+/// could.
 void report_nothing_from(Window& window, std::string_view specification, bool matched_any,
                          std::string_view unreadable) {
   ComposedMessage message = ComposedMessage().words("No file gathered from:").name(specification);
