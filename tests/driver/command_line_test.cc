@@ -13,7 +13,7 @@
 #include "dos/program_end.h"
 #include "dos/screen/text_screen.h"
 #include "driver/session_state.h"
-#include "driver/usage_golden.h"
+#include "harness/usage_golden.h"
 #include "pty/test_support.h"
 
 namespace {
