@@ -545,6 +545,8 @@ int FatDisk::sync(int fd, [[maybe_unused]] bool whole_filesystem) {
   // One image, one filesystem: its table (every copy) and then the image itself.
   if (open_file(fd) == nullptr)
     return -1;
+  if (!volume_->writable())
+    return 0;  // nothing can have been written on a read-only image
   const FatError synced = volume_->sync();
   return synced == FatError::ok ? 0 : failure(synced);
 }
