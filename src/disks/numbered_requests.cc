@@ -3,7 +3,18 @@
 #include <string>
 
 #include "console/prompt.h"
+#include "dos/disk/image_media.h"
 #include "dos/program_end.h"
+
+namespace {
+
+/// Why an image is not ready, after a colon; nothing for a folder, which is simply not there.
+std::string reason_not_ready(char letter) {
+  const std::string reason = dos::why_image_not_ready(letter);
+  return reason.empty() ? reason : ": " + reason;
+}
+
+}  // namespace
 
 void insert_numbered_disk(Window& window, char letter, int disk, dos::MissingDisk missing,
                           bool with_end_line) {
@@ -21,7 +32,7 @@ void end_with_refused_disk(char letter, int disk, const DiskVerdict& verdict,
   switch (verdict.kind) {
     case DiskVerdict::Kind::taken:
     case DiskVerdict::Kind::no_disk:
-      why = "is not ready";
+      why = "is not ready" + reason_not_ready(letter);
       break;
     case DiskVerdict::Kind::other_disk:
       why = "is disk " + std::to_string(verdict.other) + " of the set";

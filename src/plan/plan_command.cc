@@ -3,6 +3,7 @@
 #include <new>
 #include <optional>
 
+#include "dos/disk/image_media.h"
 #include "dos/disk/media_settings.h"
 #include "dos/disk/paths.h"
 #include "dos/program_end.h"
@@ -73,7 +74,11 @@ PlanArguments checked_arguments(const std::vector<std::string>& arguments) {
 }
 
 dos::MediumFormat declared_medium(char letter) {
-  const std::optional<dos::MediumFormat> medium = dos::simulated_medium(letter);
+  dos::check_image_agrees_with_size(letter);
+  std::optional<dos::MediumFormat> medium = dos::simulated_medium(letter);
+  // An image or device is planned on as its own filesystem lays it out.
+  if (!medium)
+    medium = dos::image_medium(letter);
   if (!medium) {
     const std::string variable = std::string("DSPAN_DRIVE_") + letter + "_SIZE";
     report_error(std::string("drive ") + letter +

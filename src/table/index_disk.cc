@@ -5,6 +5,7 @@
 #include "console/prompt.h"
 #include "disks/numbered_requests.h"
 #include "dos/disk/find.h"
+#include "dos/disk/image_media.h"
 #include "dos/program_end.h"
 
 namespace {
@@ -15,6 +16,9 @@ std::uint32_t take_numbered_index_disk(Window& window, const std::string& path) 
   const char letter = path.front();
   const int last = insert_last_numbered_disk(window, letter);
   const std::optional<dos::FindRecord> found = dos::find_entry(path);
+  if (!found && !dos::why_image_not_ready(letter).empty())
+    dos::end_with_error_report(dos::named_report(
+        numbered_disk_named(letter, last) + " is not ready: " + dos::why_image_not_ready(letter)));
   if (!found || (found->attribute & dos::attribute::directory) != 0)
     dos::end_with_error_report(dos::named_report(numbered_disk_named(letter, last) +
                                                  ", the last there is, holds no " + path));

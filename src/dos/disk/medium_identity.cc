@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "dos/disk/image_media.h"
+
 #include "dos/host/disk_interface.h"
 #include "dos/host/drive_mapping.h"
 
@@ -13,6 +15,7 @@ std::optional<MediumIdentity> medium_in_drive(int drive) {
   const std::optional<std::string> root = drive_root(static_cast<char>('A' + drive - 1));
   if (!root)
     return std::nullopt;
+  check_image_agrees_with_size(static_cast<char>('A' + drive - 1));
   return disks().medium_identity(*root);
 }
 

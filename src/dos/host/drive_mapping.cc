@@ -11,6 +11,7 @@
 #include "dos/disk/paths.h"
 #include "dos/host/disk_interface.h"
 #include "dos/host/drive_settings.h"
+#include "dos/host/fat_disk.h"
 #include "dos/host/host_names.h"
 #include "dos/host/image_drive.h"
 #include "dos/host/numbered_drives.h"
@@ -36,6 +37,8 @@ struct Drive {
   /// drive stays of its kind, so that files open on it keep their accounting.
   std::shared_ptr<DiskInterface> disk;
   bool simulated = false;
+  /// The disk inside the image or device at the root, when that is what the drive is.
+  std::shared_ptr<FatDisk> image;
 };
 
 /// The drive mapping: every drive's, kept from one key wait to the next.
@@ -50,6 +53,7 @@ std::string without_trailing_slashes(std::string path) {
 
 /// A folder's disk: the host's own, or a simulated medium wrapping it when one is declared.
 void choose_folder_disk(Drive& drive, char letter) {
+  drive.image.reset();
   if (!simulated_medium(letter)) {
     drive.disk.reset();
     drive.simulated = false;
@@ -59,17 +63,26 @@ void choose_folder_disk(Drive& drive, char letter) {
   }
 }
 
-/// A root that is no directory: the disk inside it when it is an image or a device the program
-/// can read; else the drive is not there.
+/// A root that is no directory: the disk inside it when it is an image file or a device that
+/// holds a FAT filesystem; else the drive is not there. The same image keeps its disk, its medium
+/// let go: the image or the floppy in the device may have been swapped while a key was awaited.
 Drive& with_image_disk(Drive& drive, std::string root) {
-  drive.disk.reset();
   drive.simulated = false;
   const std::optional<FileStatus> held = disk_interface().status(root, Links::follow);
   if (!held || !(held->is_regular() || held->is_block_device())) {
+    drive.disk.reset();
+    drive.image.reset();
     return drive;
   }
-  drive.disk = image_disk(root);
-  if (drive.disk) {
+  if (drive.image && drive.image->image() == root) {
+    drive.image->let_medium_go();
+  } else {
+    drive.image = image_disk(root);
+  }
+  drive.disk = drive.image;
+  // One that holds no filesystem the program reads is not there, as a missing root is; its
+  // disk is kept to tell why.
+  if (drive.image->geometry()) {
     drive.root = std::move(root);
   }
   return drive;
@@ -265,6 +278,11 @@ std::shared_ptr<DiskInterface> disk_holding(std::string_view host_path) {
     }
   }
   return holding != nullptr ? holding->disk : nullptr;
+}
+
+std::shared_ptr<FatDisk> image_in_drive(char letter) {
+  const Drive* drive = drive_of_letter(letter);
+  return drive != nullptr ? drive->image : nullptr;
 }
 
 void forget_drive_mapping() {

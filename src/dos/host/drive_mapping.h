@@ -11,9 +11,11 @@
 namespace dos {
 
 class DiskInterface;
+class FatDisk;
 
 /// The host directory that is the root of drive `letter` (A..Z, either case), from
-/// DSPAN_DRIVE_<letter>; nothing when the variable is unset, empty or names no directory, and
+/// DSPAN_DRIVE_<letter>, or the image file or device it names; nothing when the variable is
+/// unset, empty or names neither a directory nor an image that holds a FAT filesystem, and
 /// nothing while a root that was a mount point when the run first found it is one no longer
 /// (the medium was taken out). Looked up once after each key wait and kept until the next.
 std::optional<std::string> drive_root(char letter);
@@ -50,6 +52,10 @@ bool lies_on_mapped_drive(std::string_view host_path, char letter);
 /// root at or above it, among the drives looked up (none is looked up for the question);
 /// nothing when it is the host disk.
 std::shared_ptr<DiskInterface> disk_holding(std::string_view host_path);
+
+/// The disk inside the image or device that drive `letter`'s variable names, ready or not (it
+/// tells why not); nothing when the drive is a folder or names nothing.
+std::shared_ptr<FatDisk> image_in_drive(char letter);
 
 /// Called after every key wait: a disk may have been swapped, so every drive is looked up again
 /// at its next use.

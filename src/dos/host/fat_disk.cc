@@ -254,7 +254,7 @@ int FatDisk::open_writer(const std::string& path, int flags) {
 }
 
 int FatDisk::open_unnamed(const std::string& directory, mode_t mode,
-                          const std::string& /*final_name*/) {
+                          const std::string& final_name) {
   const std::optional<std::string> path = inner(directory);
   if (!path)
     return -1;
@@ -263,10 +263,16 @@ int FatDisk::open_unnamed(const std::string& directory, mode_t mode,
     return failure(found.error);
   if (!found.value.is_directory())
     return failure(FatError::not_directory);
-  // Begun under a placeholder name that only says where its entry will go: the root's last
-  // free entry is checked for now, the name itself is given at the link.
+  // Begun under the name it is to take, which says how many entries it needs: a root with too
+  // few left refuses it now, before any cluster is written. The name itself is given at the
+  // link; a file taking the place of another is begun under a placeholder of one entry.
+  std::string begun(unnamed_placeholder);
+  const std::optional<std::string> final_path = path_in_image(image_, final_name);
+  if (final_path && directory_in_image(normalised(*final_path)) == normalised(*path) &&
+      volume_->lookup(*final_path).error == FatError::not_found)
+    begun = last_part(normalised(*final_path));
   FatResult<std::unique_ptr<FatFileWriter>> writer =
-      volume_->create_file(joined_in_image(*path, unnamed_placeholder));
+      volume_->create_file(joined_in_image(*path, begun));
   if (!writer.ok())
     return failure(writer.error);
   OpenFile file;
@@ -539,6 +545,8 @@ int FatDisk::sync(int fd, [[maybe_unused]] bool whole_filesystem) {
   // One image, one filesystem: its table (every copy) and then the image itself.
   if (open_file(fd) == nullptr)
     return -1;
+  if (!volume_->writable())
+    return 0;  // nothing can have been written on a read-only image
   const FatError synced = volume_->sync();
   return synced == FatError::ok ? 0 : failure(synced);
 }
@@ -551,11 +559,30 @@ std::optional<FatSpace> FatDisk::space() {
   return volume_->space();
 }
 
+std::optional<FatGeometry> FatDisk::geometry() {
+  if (volume() == nullptr)
+    return std::nullopt;
+  return volume_->geometry();
+}
+
+std::string FatDisk::why_not_ready() {
+  return volume() == nullptr ? reason_ : std::string();
+}
+
 std::optional<std::uint64_t> FatDisk::free_bytes(const std::string& host_path) {
   if (!inner(host_path))
     return std::nullopt;
   const FatSpace space = volume_->space();
   return std::uint64_t{space.free_clusters} * space.sectors_per_cluster * space.bytes_per_sector;
+}
+
+std::optional<DiskRoom> FatDisk::free_room(const std::string& root) {
+  if (!inner(root))
+    return std::nullopt;
+  // Function 36h counts the image's own clusters, as DOS would count them on that floppy.
+  const FatSpace space = volume_->space();
+  const std::uint64_t cluster = std::uint64_t{space.sectors_per_cluster} * space.bytes_per_sector;
+  return DiskRoom{space.free_clusters * cluster, cluster};
 }
 
 std::optional<MediumIdentity> FatDisk::medium_identity(const std::string& root) {

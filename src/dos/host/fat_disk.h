@@ -44,6 +44,10 @@ class FatDisk : public DiskInterface {
   std::string_view reason() const;
   /// Free space as the image's own table counts it; nothing when it is not ready.
   std::optional<FatSpace> space();
+  /// The image's own layout; nothing when it is not ready.
+  std::optional<FatGeometry> geometry();
+  /// Why the image is not ready (not FAT, damaged, cannot be opened); empty when it is.
+  std::string why_not_ready();
   /// Lets the medium go when nothing is open on it: the next call mounts it again (another
   /// floppy in the device, an image put in place of another while a key was awaited).
   void let_medium_go();
@@ -74,6 +78,7 @@ class FatDisk : public DiskInterface {
   int sync(int fd, bool whole_filesystem) override;
   void advise_reading(int fd, bool from_medium) override;
   std::optional<std::uint64_t> free_bytes(const std::string& host_path) override;
+  std::optional<DiskRoom> free_room(const std::string& root) override;
   std::optional<MediumIdentity> medium_identity(const std::string& root) override;
 
  private:

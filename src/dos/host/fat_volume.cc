@@ -706,6 +706,10 @@ FatResult<std::uint32_t> FatVolume::free_lost_clusters() {
         return {clusters.error};
       }
       for (std::uint32_t cluster : clusters.value) {
+        // A cluster two chains share, or one chain twice (a loop), is a damaged volume.
+        if (reached[cluster]) {
+          return {FatError::damaged};
+        }
         reached[cluster] = true;
       }
     }

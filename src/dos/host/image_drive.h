@@ -6,13 +6,13 @@
 
 namespace dos {
 
-class DiskInterface;
+class FatDisk;
 
 /// The disk inside the image file or block device at `image_path`, named as a drive's root: it
 /// is given every call on a path at or below `image_path` ("<image>/SAVE/X.DAT" is SAVE/X.DAT
-/// inside it) and on the descriptors it hands out. Nothing when the program reads no disk
-/// there: the drive is then not there, as for a root that does not exist.
-std::shared_ptr<DiskInterface> image_disk(const std::string& image_path);
+/// inside it) and on the descriptors it hands out. The image is read when first used: one that
+/// holds no FAT filesystem the program reads is a drive that is not ready.
+std::shared_ptr<FatDisk> image_disk(const std::string& image_path);
 
 }  // namespace dos
 
