@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/image_tools.h"
-#include "driver/traced_run.h"
+#include "e2e/disks/image_tools.h"
+#include "harness/traced_run.h"
 #include "pty/pty_session.h"
 #include "pty/temp_tree.h"
 #include "pty/test_support.h"

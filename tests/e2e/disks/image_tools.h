@@ -1,5 +1,5 @@
-#ifndef DSPAN_TESTS_DRIVER_IMAGE_TOOLS_H_
-#define DSPAN_TESTS_DRIVER_IMAGE_TOOLS_H_
+#ifndef DSPAN_TESTS_E2E_DISKS_IMAGE_TOOLS_H_
+#define DSPAN_TESTS_E2E_DISKS_IMAGE_TOOLS_H_
 // The real tools as judges of a FAT image: mkfs.fat makes one, fsck.fat -n checks it, mdir
 // lists it and mcopy -n gives its files back.
 
@@ -181,4 +181,4 @@ inline std::vector<IndexLine> index_lines(const std::string& text) {
 
 }  // namespace image_tools
 
-#endif  // DSPAN_TESTS_DRIVER_IMAGE_TOOLS_H_
+#endif  // DSPAN_TESTS_E2E_DISKS_IMAGE_TOOLS_H_
