@@ -89,8 +89,11 @@ void check_numbered_drives() {
                        " %d, %3d or %03d, and a % of the folder's own name written %%"));
     if (pattern->names_images && !floppy_of(letter))
       end_with_error_report(named_report(
-          variable + "_SIZE must name the floppy format " + variable +
-          "'s images are made in when missing: fd360, fd720, fd1200, fd1440 or fd2880"));
+          std::string(variable)
+              .append("_SIZE must name the floppy format ")
+              .append(variable)
+              .append(
+                  "'s images are made in when missing: fd360, fd720, fd1200, fd1440 or fd2880")));
   }
 }
 

@@ -26,7 +26,7 @@ std::time_t moment_of_stamp(std::uint16_t date, std::uint16_t time) {
     return local_moment(1980, 1, 1, 0, 0).value_or(315532800);
   const std::optional<std::time_t> minute =
       local_moment(1980 + (date >> 9), month, day, time >> 11, (time >> 5) & 0x3F);
-  return minute.value_or(315532800) + 2 * (time & 0x1F);
+  return minute.value_or(315532800) + std::time_t{2} * (time & 0x1F);
 }
 
 FileStatus status_of_fat_entry(const ShortEntry& entry, std::uint64_t device, std::uint64_t inode) {
