@@ -139,9 +139,11 @@ CopyOutcome copy_one_file(FileRecord& record, RunContext& run, std::span<std::by
     return CopyOutcome::no_entry_left;
 
   // A target that could not be written is a failed copy, even when an older file of the same
-  // size stands in its place (a write-protected disk of an earlier set).
-  const bool done = outcome == Outcome::named || outcome == Outcome::in_place;
-  if (!done || !copy_is_whole(target, record.size)) {
+  // size stands in its place (a write-protected disk of an earlier set). A copy that took its
+  // name took every byte of the record's size; the source in the copy's place is looked at.
+  const bool whole = (outcome == Outcome::named && record.size >= 0) ||
+                     (outcome == Outcome::in_place && copy_is_whole(target, record.size));
+  if (!whole) {
     // Only a copy that took its name is removed: an older file of that name is no copy of ours.
     // The run ends here either way, and no index will list what could not be removed.
     if (outcome == Outcome::named)

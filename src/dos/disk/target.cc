@@ -5,6 +5,8 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "dos/disk/source_file.h"
 #include "dos/host/disk_interface.h"
@@ -98,13 +100,23 @@ void stamp(int fd, int year, int month, int day, int hour, int minute) {
   disks().stamp(fd, static_cast<std::int64_t>(*moment));
 }
 
+/// The last look at a copy's name, kept for the open of that copy that follows at once.
+struct LookedName {
+  std::string host;
+  NameLook look;
+};
+
+std::optional<LookedName> last_look;
+
 }  // namespace
 
 bool target_is_open_source(std::string_view path) {
+  last_look.reset();
   const std::optional<std::string> host = mapped_host_path(path);
   if (!host)
     return false;
-  const std::optional<FileStatus> found = disks().status(*host, Links::not_followed);
+  last_look = LookedName{*host, look_at_name(*host)};
+  const std::optional<FileStatus>& found = last_look->look.held;
   return found && found->is_regular() && is_open_source(found->device, found->inode);
 }
 
@@ -118,9 +130,12 @@ Status open_target(std::string_view path, WholeFile::Taking taking) {
     return to_write.status;
   }
   const std::string& host = to_write.host;
+  // The name's look for the open-source check, taken just before, serves the open too.
+  std::optional<LookedName> looked = std::exchange(last_look, std::nullopt);
+  const NameLook look = looked && looked->host == host ? looked->look : look_at_name(host);
   // A file being read is never replaced: create() refuses the name then.
   WholeFile file;
-  if (const Status created = file.create(host, taking); !created.ok()) {
+  if (const Status created = file.create(host, taking, look); !created.ok()) {
     return created;
   }
   if (!stream_buffer) {

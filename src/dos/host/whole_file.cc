@@ -25,12 +25,14 @@ bool may_replace(const FileStatus& held) {
   return held.is_regular() || held.is_link();
 }
 
-/// Whether the name `host_path` is free or holds what a finished file may replace; errno set
+/// Whether the name looked at is free or holds what a finished file may replace; errno set
 /// when not.
-bool name_may_be_taken(const std::string& host_path, WholeFile::Taking taking) {
-  const std::optional<FileStatus> held = disks().status(host_path, Links::not_followed);
-  if (!held)
+bool name_may_be_taken(const NameLook& look, WholeFile::Taking taking) {
+  const std::optional<FileStatus>& held = look.held;
+  if (!held) {
+    errno = look.failure;
     return errno == ENOENT;
+  }
   // With the destination a source's own directory, the file would take that source's place.
   if (held->is_regular() && is_open_source(held->device, held->inode)) {
     errno = EACCES;
@@ -125,9 +127,20 @@ WholeFile::~WholeFile() {
   discard();
 }
 
+NameLook look_at_name(const std::string& host_path) {
+  NameLook look{disks().status(host_path, Links::not_followed), 0};
+  if (!look.held)
+    look.failure = errno;
+  return look;
+}
+
 Status WholeFile::create(const std::string& host_path, Taking taking) {
+  return create(host_path, taking, look_at_name(host_path));
+}
+
+Status WholeFile::create(const std::string& host_path, Taking taking, const NameLook& looked) {
   discard();
-  if (!name_may_be_taken(host_path, taking))
+  if (!name_may_be_taken(looked, taking))
     return error_of_failed_creation(errno, host_path);
   const std::string directory = parent_directory(host_path);
   // Where the filesystem can, the file has no name until it is whole: nothing partial is ever
@@ -157,10 +170,7 @@ Status WholeFile::create(const std::string& host_path, Taking taking) {
 Status WholeFile::finish() {
   if (!fd_.valid())
     return error::invalid_handle;
-  const std::optional<FileStatus> held = disks().status(path_, Links::not_followed);
-  const bool older = held.has_value();
-  const bool replacing = taking_ == Taking::replacing;
-  if ((older && (!replacing || !may_replace(*held))) || !give_name(older)) {
+  if (!give_name()) {
     const Status failure = error_of_failed_creation(errno, path_);
     discard();
     return failure;
@@ -172,32 +182,47 @@ Status WholeFile::finish() {
   return {};
 }
 
-bool WholeFile::give_name(bool replacing_older) {
-  if (!unnamed_) {
-    if (!fd_.close())
-      return false;
-    return (replacing_older ? disks().rename_replacing(unfinished_, path_)
-                            : disks().rename(unfinished_, path_)) == 0;
+bool WholeFile::give_name() {
+  // Taken first as a new name: only when that name is found held (EEXIST) is it looked at.
+  if (take_new_name())
+    return true;
+  if (errno != EEXIST)
+    return false;
+  const std::optional<FileStatus> held = disks().status(path_, Links::not_followed);
+  if (!held)
+    return take_new_name();
+  if (taking_ == Taking::never_replacing) {
+    errno = EEXIST;
+    return false;
   }
+  if (!may_replace(*held)) {
+    errno = held->is_directory() ? EISDIR : EACCES;
+    return false;
+  }
+  return replace_older();
+}
+
+bool WholeFile::take_new_name() {
+  if (!unnamed_)
+    return fd_.close() && disks().rename(unfinished_, path_) == 0;
+  return disks().link_unnamed(fd_.get(), path_) == 0 && closed_whole();
+}
+
+bool WholeFile::replace_older() {
+  if (!unnamed_)
+    return fd_.close() && disks().rename_replacing(unfinished_, path_) == 0;
   // A name cannot be linked over an older file: that one is replaced by a rename.
-  bool named = false;
-  if (replacing_older) {
-    named = replace_with_unnamed(fd_.get(), path_);
-  } else {
-    named = disks().link_unnamed(fd_.get(), path_) == 0;
-    if (!named && errno == EEXIST && taking_ == Taking::replacing)
-      named = replace_with_unnamed(fd_.get(), path_);
-  }
-  if (!named)
-    return false;
-  if (!fd_.close()) {
-    // The file did not reach its medium whole: its name goes again.
-    const int failure = errno;
-    disks().remove(path_);
-    errno = failure;
-    return false;
-  }
-  return true;
+  return replace_with_unnamed(fd_.get(), path_) && closed_whole();
+}
+
+bool WholeFile::closed_whole() {
+  if (fd_.close())
+    return true;
+  // The file did not reach its medium whole: its name goes again.
+  const int failure = errno;
+  disks().remove(path_);
+  errno = failure;
+  return false;
 }
 
 void WholeFile::discard() {
