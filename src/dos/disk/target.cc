@@ -11,7 +11,9 @@
 #include "dos/disk/source_file.h"
 #include "dos/host/disk_interface.h"
 #include "dos/host/drive_mapping.h"
+#include "dos/host/held_directory.h"
 #include "dos/host/host_dates.h"
+#include "dos/host/host_names.h"
 #include "dos/host/whole_file.h"
 
 namespace dos {
@@ -100,6 +102,12 @@ void stamp(int fd, int year, int month, int day, int hour, int minute) {
   disks().stamp(fd, static_cast<std::int64_t>(*moment));
 }
 
+/// The directory of the copy `host` held open: copies, made by the thousand, are opened, looked
+/// at and named by their names in it, not by whole paths.
+int copies_directory(const std::string& host) {
+  return held_directory(parent_directory(host));
+}
+
 /// The last look at a copy's name, kept for the open of that copy that follows at once.
 struct LookedName {
   std::string host;
@@ -115,7 +123,7 @@ bool target_is_open_source(std::string_view path) {
   const std::optional<std::string> host = mapped_host_path(path);
   if (!host)
     return false;
-  last_look = LookedName{*host, look_at_name(*host)};
+  last_look = LookedName{*host, look_at_name(*host, copies_directory(*host))};
   const std::optional<FileStatus>& found = last_look->look.held;
   return found && found->is_regular() && is_open_source(found->device, found->inode);
 }
@@ -132,10 +140,12 @@ Status open_target(std::string_view path, WholeFile::Taking taking) {
   const std::string& host = to_write.host;
   // The name's look for the open-source check, taken just before, serves the open too.
   std::optional<LookedName> looked = std::exchange(last_look, std::nullopt);
-  const NameLook look = looked && looked->host == host ? looked->look : look_at_name(host);
+  const int directory = copies_directory(host);
+  const NameLook look =
+      looked && looked->host == host ? looked->look : look_at_name(host, directory);
   // A file being read is never replaced: create() refuses the name then.
   WholeFile file;
-  if (const Status created = file.create(host, taking, look); !created.ok()) {
+  if (const Status created = file.create(host, taking, look, directory); !created.ok()) {
     return created;
   }
   if (!stream_buffer) {

@@ -67,6 +67,14 @@ class DiskInterface {
   virtual int open_unfinished(const std::string& unfinished, const std::string& final_name);
   /// Gives the unnamed file open as `fd` the name `to`, never replacing a file at `to`.
   virtual int link_unnamed(int fd, const std::string& to) = 0;
+  /// As open_unnamed, with `directory` also open as `directory_fd` (-1: not open), which a disk
+  /// may use instead of the path.
+  virtual int open_unnamed_in(int directory_fd, const std::string& directory, mode_t mode,
+                              const std::string& final_name);
+  /// As link_unnamed, with `to` also being `name` in the directory open as `directory_fd` (-1:
+  /// not open), which a disk may use instead of the path.
+  virtual int link_unnamed_in(int fd, int directory_fd, const std::string& name,
+                              const std::string& to);
   /// Reads at most `size` bytes; the count read, 0 at the end of the file.
   virtual ssize_t read(int fd, void* into, std::size_t size) = 0;
   /// Writes at most `size` bytes; the count written.
@@ -96,6 +104,10 @@ class DiskInterface {
   virtual std::optional<FileStatus> status_of(int fd) = 0;
   /// What `name` in the open directory `directory_fd` is, a link not followed.
   virtual std::optional<FileStatus> status_at(int directory_fd, const std::string& name) = 0;
+  /// What the file at `host_path` is, a link not followed, `host_path` also being `name` in the
+  /// directory open as `directory_fd` (-1: not open), which a disk may use instead of the path.
+  virtual std::optional<FileStatus> status_in(int directory_fd, const std::string& name,
+                                              const std::string& host_path);
   /// Whether the directory `host_path` is where a filesystem is mounted; nothing when no
   /// directory is there.
   virtual std::optional<bool> mount_point(const std::string& host_path) = 0;

@@ -108,6 +108,7 @@ WholeFile::WholeFile(WholeFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       unnamed_(other.unnamed_),
       taking_(other.taking_),
+      directory_fd_(other.directory_fd_),
       path_(std::exchange(other.path_, {})),
       unfinished_(std::exchange(other.unfinished_, {})) {}
 
@@ -117,6 +118,7 @@ WholeFile& WholeFile::operator=(WholeFile&& other) noexcept {
     fd_ = std::move(other.fd_);
     unnamed_ = other.unnamed_;
     taking_ = other.taking_;
+    directory_fd_ = other.directory_fd_;
     path_ = std::exchange(other.path_, {});
     unfinished_ = std::exchange(other.unfinished_, {});
   }
@@ -127,18 +129,20 @@ WholeFile::~WholeFile() {
   discard();
 }
 
-NameLook look_at_name(const std::string& host_path) {
-  NameLook look{disks().status(host_path, Links::not_followed), 0};
+NameLook look_at_name(const std::string& host_path, int directory_fd) {
+  const std::string name(last_component(host_path));
+  NameLook look{disks().status_in(directory_fd, name, host_path), 0};
   if (!look.held)
     look.failure = errno;
   return look;
 }
 
 Status WholeFile::create(const std::string& host_path, Taking taking) {
-  return create(host_path, taking, look_at_name(host_path));
+  return create(host_path, taking, look_at_name(host_path), -1);
 }
 
-Status WholeFile::create(const std::string& host_path, Taking taking, const NameLook& looked) {
+Status WholeFile::create(const std::string& host_path, Taking taking, const NameLook& looked,
+                         int directory_fd) {
   discard();
   if (!name_may_be_taken(looked, taking))
     return error_of_failed_creation(errno, host_path);
@@ -147,7 +151,7 @@ Status WholeFile::create(const std::string& host_path, Taking taking, const Name
   // seen, and nothing is left to remove after any way out of the run. The disk is told the
   // name it will take: a directory with no entry left for that name refuses it (ENOSPC).
   std::string unfinished = joined(directory, unfinished_file_name);
-  OwnedFd fd(disks().open_unnamed(directory, 0666, host_path));
+  OwnedFd fd(disks().open_unnamed_in(directory_fd, directory, 0666, host_path));
   const bool unnamed = fd.valid();
   if (!unnamed && !unnamed_files_unsupported(errno))
     return error_of_failed_creation(errno, host_path);
@@ -162,6 +166,7 @@ Status WholeFile::create(const std::string& host_path, Taking taking, const Name
   fd_ = std::move(fd);
   unnamed_ = unnamed;
   taking_ = taking;
+  directory_fd_ = directory_fd;
   path_ = host_path;
   unfinished_ = unfinished;
   return {};
@@ -205,7 +210,9 @@ bool WholeFile::give_name() {
 bool WholeFile::take_new_name() {
   if (!unnamed_)
     return fd_.close() && disks().rename(unfinished_, path_) == 0;
-  return disks().link_unnamed(fd_.get(), path_) == 0 && closed_whole();
+  return disks().link_unnamed_in(fd_.get(), directory_fd_, std::string(last_component(path_)),
+                                 path_) == 0 &&
+         closed_whole();
 }
 
 bool WholeFile::replace_older() {

@@ -16,8 +16,9 @@ struct NameLook {
   int failure = 0;
 };
 
-/// Looks at the name `host_path`, a link not followed.
-NameLook look_at_name(const std::string& host_path);
+/// Looks at the name `host_path`, a link not followed; by its name in the directory open as
+/// `directory_fd` where that is not -1.
+NameLook look_at_name(const std::string& host_path, int directory_fd = -1);
 
 /// A file that takes its name only when finished, so that no way out of a run leaves a file that
 /// looks whole and isn't; until then an older file of its name stays as it was. Where the host
@@ -47,8 +48,11 @@ class WholeFile {
   /// or when anything but a regular file or a symbolic link holds the name: a directory, a FIFO
   /// or a device, never opened, or the source being read.
   Status create(const std::string& host_path, Taking taking = Taking::replacing);
-  /// As create(), with the name already looked at just before (`looked`).
-  Status create(const std::string& host_path, Taking taking, const NameLook& looked);
+  /// As create(), with the name already looked at just before (`looked`), the file opened and
+  /// named by its name in its directory open as `directory_fd` (-1: by its path). The
+  /// directory stays open until the file is finished or dropped.
+  Status create(const std::string& host_path, Taking taking, const NameLook& looked,
+                int directory_fd);
 
   bool is_open() const { return fd_.valid(); }
   int fd() const { return fd_.get(); }
@@ -79,6 +83,7 @@ class WholeFile {
   OwnedFd fd_;
   bool unnamed_ = false;
   Taking taking_ = Taking::replacing;
+  int directory_fd_ = -1;  ///< the file's directory, open; -1: named by its path
   std::string path_;
   std::string unfinished_;
 };
