@@ -96,7 +96,14 @@ Outcome copy_once(FileRecord& record, const std::string& source, const std::stri
   // A target that cannot be created is written to no further; the check reports it.
   if (const dos::Status opened_target = dos::target_open(target); !opened_target.ok())
     return target_refused(opened_target);
-  for (const std::size_t chunk : copy_passes(record.size, buffer.size())) {
+  for (const std::size_t pass : copy_passes(record.size, buffer.size())) {
+    // What the disk copies on its own needs no buffer; the rest of the pass goes through it.
+    const std::size_t copied = dos::target_copy_from(input, pass);
+    if (copied > 0)
+      progress.advance(copied);
+    const std::size_t chunk = pass - copied;
+    if (chunk == 0)
+      continue;
     if (!input.read_exact(buffer.first(chunk))) {
       // Cut while it was read; anything else that stops the reading ends the run.
       if (input.changed_since_open())

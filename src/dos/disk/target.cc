@@ -37,6 +37,7 @@ struct Target {
   std::uint64_t on_file = 0;         ///< bytes that reached the file
   std::uint64_t handed_to_disk = 0;  ///< bytes whose writing back has been started
   bool failed = false;               ///< the file took less than it was given: a full disk
+  bool copy_refused = false;         ///< the disk cannot copy from a source into it
 };
 
 std::optional<Target> target;
@@ -44,6 +45,12 @@ std::optional<Target> target;
 /// Kept from one copy to the next; holds only bytes of the open target.
 std::unique_ptr<std::byte[]> stream_buffer;
 std::size_t buffered = 0;
+
+/// Whether a refused copy inside the disk says only that it cannot copy between these files.
+bool copy_unsupported(int errno_value) {
+  return errno_value == EXDEV || errno_value == EINVAL || errno_value == ENOSYS ||
+         errno_value == EOPNOTSUPP;
+}
 
 void start_writeback(Target& file) {
   // Only starts the writing; durability still comes from the sync before a key wait.
@@ -187,6 +194,32 @@ std::size_t target_write(std::span<const std::byte> bytes) {
   }
   target->size += taken;
   return taken;
+}
+
+std::size_t target_copy_from(const SourceFile& source, std::size_t count) {
+  if (!target || target->failed || target->copy_refused ||
+      source.look_at_open().size <= stream_buffer_size || !flush(*target)) {
+    return 0;
+  }
+  std::size_t copied = 0;
+  while (copied < count) {
+    const ssize_t result =
+        disks().copy_range(source.descriptor(), target->file.fd(), count - copied);
+    if (result < 0 && errno == EINTR)
+      continue;
+    if (result <= 0) {
+      // A disk that cannot is not asked again for this copy.
+      target->copy_refused = result < 0 && copied == 0 && copy_unsupported(errno);
+      break;
+    }
+    copied += static_cast<std::size_t>(result);
+  }
+  target->size += copied;
+  target->on_file += copied;
+  if (target->on_file - target->handed_to_disk >= writeback_step) {
+    start_writeback(*target);
+  }
+  return copied;
 }
 
 void target_discard() {

@@ -56,6 +56,14 @@ std::optional<FileStatus> DiskInterface::status_in(int directory_fd, const std::
   return status(host_path, Links::not_followed);
 }
 
+ssize_t DiskInterface::copy_range(int from_fd, int to_fd, std::size_t size) {
+  static_cast<void>(from_fd);
+  static_cast<void>(to_fd);
+  static_cast<void>(size);
+  errno = EXDEV;
+  return -1;
+}
+
 std::uint64_t DiskInterface::room_for_bytes(int fd, std::uint64_t wanted) {
   static_cast<void>(fd);
   return wanted;

@@ -79,6 +79,11 @@ class DiskInterface {
   virtual ssize_t read(int fd, void* into, std::size_t size) = 0;
   /// Writes at most `size` bytes; the count written.
   virtual ssize_t write(int fd, const void* bytes, std::size_t size) = 0;
+  /// Copies at most `size` bytes from `from_fd` to `to_fd`, each at its own offset, without
+  /// bringing them out of the disk; the count copied, 0 at the end of `from_fd`. EXDEV, EINVAL,
+  /// ENOSYS or EOPNOTSUPP where the disk cannot (the default): the bytes then go through read
+  /// and write, as a disk that counts what is written must see them.
+  virtual ssize_t copy_range(int from_fd, int to_fd, std::size_t size);
   /// How many of `wanted` more bytes the file being written as `fd` can take. Those are held for
   /// it from then on, as though written: a writer that gathers bytes before writing them asks
   /// as it takes them, and its writes of them fit. A write that comes short lets go of what was

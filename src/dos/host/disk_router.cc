@@ -78,6 +78,15 @@ ssize_t DiskRouter::write(int fd, const void* bytes, std::size_t size) {
   return of(fd).write(fd, bytes, size);
 }
 
+ssize_t DiskRouter::copy_range(int from_fd, int to_fd, std::size_t size) {
+  // Only between two files of the host disk: any other disk sees every byte written.
+  if (descriptors_.contains(from_fd) || descriptors_.contains(to_fd)) {
+    errno = EXDEV;
+    return -1;
+  }
+  return disk_interface().copy_range(from_fd, to_fd, size);
+}
+
 std::uint64_t DiskRouter::room_for_bytes(int fd, std::uint64_t wanted) {
   return of(fd).room_for_bytes(fd, wanted);
 }

@@ -28,6 +28,7 @@ class DiskRouter : public DiskInterface {
                       const std::string& to) override;
   ssize_t read(int fd, void* into, std::size_t size) override;
   ssize_t write(int fd, const void* bytes, std::size_t size) override;
+  ssize_t copy_range(int from_fd, int to_fd, std::size_t size) override;
   std::uint64_t room_for_bytes(int fd, std::uint64_t wanted) override;
   int close(int fd) override;
   int rename(const std::string& from, const std::string& to) override;

@@ -137,6 +137,10 @@ ssize_t RealDiskInterface::write(int fd, const void* bytes, std::size_t size) {
   return ::write(fd, bytes, size);
 }
 
+ssize_t RealDiskInterface::copy_range(int from_fd, int to_fd, std::size_t size) {
+  return copy_file_range(from_fd, nullptr, to_fd, nullptr, size, 0);
+}
+
 int RealDiskInterface::close(int fd) {
   // Linux releases the descriptor even when close reports EINTR, so it is never retried.
   return ::close(fd);

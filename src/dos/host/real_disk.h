@@ -19,6 +19,7 @@ class RealDiskInterface : public DiskInterface {
                       const std::string& to) override;
   ssize_t read(int fd, void* into, std::size_t size) override;
   ssize_t write(int fd, const void* bytes, std::size_t size) override;
+  ssize_t copy_range(int from_fd, int to_fd, std::size_t size) override;
   int close(int fd) override;
   int rename(const std::string& from, const std::string& to) override;
   int rename_replacing(const std::string& from, const std::string& to) override;
