@@ -24,6 +24,13 @@ namespace {
 /// into whole pages, each page of the copy is filled by one write instead of two.
 constexpr std::size_t stream_buffer_size = std::size_t{256} * 1024;
 
+#ifndef DSPAN_KERNEL_COPY_FROM_KB
+#define DSPAN_KERNEL_COPY_FROM_KB 256
+#endif
+/// The least source copied inside the disk: a write of a stream buffer into the page cache may
+/// run into the kernel's page zeroing, a copy inside the disk does not.
+constexpr std::uint64_t kernel_copy_from = std::uint64_t{DSPAN_KERNEL_COPY_FROM_KB} * 1024;
+
 /// How much of a copy may wait in memory before its writing back is started, so that the disk
 /// works while the copy goes on and the sync before the next key wait finds little left.
 constexpr std::uint64_t writeback_step = std::uint64_t{32} * 1024 * 1024;
@@ -198,7 +205,7 @@ std::size_t target_write(std::span<const std::byte> bytes) {
 
 std::size_t target_copy_from(const SourceFile& source, std::size_t count) {
   if (!target || target->failed || target->copy_refused ||
-      source.look_at_open().size <= stream_buffer_size || !flush(*target)) {
+      source.look_at_open().size < kernel_copy_from || !flush(*target)) {
     return 0;
   }
   std::size_t copied = 0;
