@@ -96,7 +96,14 @@ Outcome copy_once(FileRecord& record, const std::string& source, const std::stri
   // A target that cannot be created is written to no further; the check reports it.
   if (const dos::Status opened_target = dos::target_open(target); !opened_target.ok())
     return target_refused(opened_target);
-  for (const std::size_t chunk : copy_passes(record.size, buffer.size())) {
+  for (const std::size_t pass : copy_passes(record.size, buffer.size())) {
+    // What the disk copies on its own needs no buffer; the rest of the pass goes through it.
+    const std::size_t copied = dos::target_copy_from(input, pass);
+    if (copied > 0)
+      progress.advance(copied);
+    const std::size_t chunk = pass - copied;
+    if (chunk == 0)
+      continue;
     if (!input.read_exact(buffer.first(chunk))) {
       // Cut while it was read; anything else that stops the reading ends the run.
       if (input.changed_since_open())
@@ -139,9 +146,11 @@ CopyOutcome copy_one_file(FileRecord& record, RunContext& run, std::span<std::by
     return CopyOutcome::no_entry_left;
 
   // A target that could not be written is a failed copy, even when an older file of the same
-  // size stands in its place (a write-protected disk of an earlier set).
-  const bool done = outcome == Outcome::named || outcome == Outcome::in_place;
-  if (!done || !copy_is_whole(target, record.size)) {
+  // size stands in its place (a write-protected disk of an earlier set). A copy that took its
+  // name took every byte of the record's size; the source in the copy's place is looked at.
+  const bool whole = (outcome == Outcome::named && record.size >= 0) ||
+                     (outcome == Outcome::in_place && copy_is_whole(target, record.size));
+  if (!whole) {
     // Only a copy that took its name is removed: an older file of that name is no copy of ours.
     // The run ends here either way, and no index will list what could not be removed.
     if (outcome == Outcome::named)

@@ -32,13 +32,15 @@ pty::PlainRun run(const pty::DiskSet& disks, const std::string& sources,
 }
 
 std::vector<std::string> kill_at_write(int nth, const std::vector<std::string>& paths) {
-  std::vector<std::string> args = {"-f", "-o", "/dev/null", "-e", "trace=write"};
+  std::vector<std::string> args = {"-f", "-o", "/dev/null", "-e",
+                                   "trace=" + std::string(copy_writes)};
   for (const std::string& path : paths) {
     args.push_back("-P");
     args.push_back(path);
   }
   args.push_back("-e");
-  args.push_back("inject=write:signal=SIGKILL:when=" + std::to_string(nth));
+  args.push_back("inject=" + std::string(copy_writes) +
+                 ":signal=SIGKILL:when=" + std::to_string(nth));
   return args;
 }
 
@@ -66,13 +68,18 @@ SteppedRun::SteppedRun(const pty::DiskSet& disks, const std::string& sources,
                        std::string keys)
     : log_(dir_ / "trace.log") {
   pty::write_file(log_, "");
-  std::vector<std::string> strace_args = {"-f", "-o", log_, "-e", "trace=write"};
+  std::vector<std::string> strace_args = {"-f", "-o", log_, "-e",
+                                          "trace=" + std::string(copy_writes)};
   for (const std::string& path : paths) {
     strace_args.push_back("-P");
     strace_args.push_back(path);
   }
   strace_args.push_back("-e");
   strace_args.push_back("inject=write:signal=SIGSTOP:when=2+1");
+  // A copy inside the disk stopped at its entry is restarted when it goes on, and the restart
+  // counts as a call of its own: every other call is such a restart.
+  strace_args.push_back("-e");
+  strace_args.push_back("inject=copy_file_range:signal=SIGSTOP:when=2+2");
   runner_ = std::thread([this, &disks, sources, strace_args, args, keys] {
     result_ = run(disks, sources, strace_args, args, keys);
     ended_ = true;

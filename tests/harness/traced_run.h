@@ -29,7 +29,13 @@ pty::PlainRun run(const pty::DiskSet& disks, const std::string& sources,
                   std::vector<std::string> strace_args, std::vector<std::string> args,
                   std::string_view keys, const std::string& disk_size = "");
 
-/// strace's arguments to kill the program with SIGKILL at its `nth` write to any of `paths`.
+/// The calls that put a copy's bytes on it: writes, and copies from the source inside the disk.
+inline constexpr std::string_view copy_writes = "write,copy_file_range";
+/// The calls that take a source's bytes: reads, and copies from it inside the disk.
+inline constexpr std::string_view source_reads = "read,copy_file_range";
+
+/// strace's arguments to kill the program with SIGKILL at its `nth` write to any of `paths`
+/// (each kind of call counted on its own).
 std::vector<std::string> kill_at_write(int nth, const std::vector<std::string>& paths);
 
 /// The copy a stopped program is writing: which file, and how far it is written.

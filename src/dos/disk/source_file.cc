@@ -26,29 +26,23 @@ struct OpenSource {
 
 OpenSource open_source;
 
-/// Opens the regular file at `host_path` for reading, or refuses it (errno set). A FIFO or a
-/// device found in a source's place is not opened when it is seen beforehand, and the open
-/// itself never waits, so that nothing can hold the run up; `info` describes what was opened.
+/// Opens the regular file at `host_path` for reading, or refuses it (errno set). The open never
+/// waits, so that a FIFO or a device found in a source's place cannot hold the run up; what was
+/// opened is looked at by its descriptor, and anything but a regular file is closed at once.
+/// `info` describes what was opened.
 OwnedFd open_regular_file(const std::string& host_path, FileStatus& info) {
-  std::optional<FileStatus> seen = disks().status(host_path, Links::follow);
+  OwnedFd fd(disks().open(host_path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
+  if (!fd.valid()) {
+    return fd;
+  }
+  // Left non-blocking: a regular file's reads never wait on it.
+  const std::optional<FileStatus> seen = disks().status_of(fd.get());
   if (!seen) {
     return OwnedFd();
   }
   info = *seen;
   if (info.is_regular()) {
-    OwnedFd fd(disks().open(host_path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-    if (!fd.valid()) {
-      return fd;
-    }
-    // Looked at again: the name may have been given to something else in between. Left
-    // non-blocking: a regular file's reads never wait on it.
-    seen = disks().status_of(fd.get());
-    if (seen) {
-      info = *seen;
-    }
-    if (seen && info.is_regular()) {
-      return fd;
-    }
+    return fd;
   }
   errno = info.is_directory() ? EISDIR : EACCES;
   return OwnedFd();

@@ -42,6 +42,8 @@ class SourceFile {
   /// What the file is now; nothing when no file is open or it cannot be looked at.
   std::optional<SourceLook> look_now() const;
   void close();
+  /// The open file's descriptor, for a copy made inside the disk; -1 when none is open.
+  int descriptor() const { return fd_; }
 
  private:
   int fd_ = -1;

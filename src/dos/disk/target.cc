@@ -5,11 +5,15 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "dos/disk/source_file.h"
 #include "dos/host/disk_interface.h"
 #include "dos/host/drive_mapping.h"
+#include "dos/host/held_directory.h"
 #include "dos/host/host_dates.h"
+#include "dos/host/host_names.h"
 #include "dos/host/whole_file.h"
 
 namespace dos {
@@ -19,6 +23,13 @@ namespace {
 /// The target's stream buffer. The copier's pieces of 30720 bytes end inside a page; gathered
 /// into whole pages, each page of the copy is filled by one write instead of two.
 constexpr std::size_t stream_buffer_size = std::size_t{256} * 1024;
+
+#ifndef DSPAN_KERNEL_COPY_FROM_KB
+#define DSPAN_KERNEL_COPY_FROM_KB 256
+#endif
+/// The least source copied inside the disk: a write of a stream buffer into the page cache may
+/// run into the kernel's page zeroing, a copy inside the disk does not.
+constexpr std::uint64_t kernel_copy_from = std::uint64_t{DSPAN_KERNEL_COPY_FROM_KB} * 1024;
 
 /// How much of a copy may wait in memory before its writing back is started, so that the disk
 /// works while the copy goes on and the sync before the next key wait finds little left.
@@ -33,6 +44,7 @@ struct Target {
   std::uint64_t on_file = 0;         ///< bytes that reached the file
   std::uint64_t handed_to_disk = 0;  ///< bytes whose writing back has been started
   bool failed = false;               ///< the file took less than it was given: a full disk
+  bool copy_refused = false;         ///< the disk cannot copy from a source into it
 };
 
 std::optional<Target> target;
@@ -40,6 +52,12 @@ std::optional<Target> target;
 /// Kept from one copy to the next; holds only bytes of the open target.
 std::unique_ptr<std::byte[]> stream_buffer;
 std::size_t buffered = 0;
+
+/// Whether a refused copy inside the disk says only that it cannot copy between these files.
+bool copy_unsupported(int errno_value) {
+  return errno_value == EXDEV || errno_value == EINVAL || errno_value == ENOSYS ||
+         errno_value == EOPNOTSUPP;
+}
 
 void start_writeback(Target& file) {
   // Only starts the writing; durability still comes from the sync before a key wait.
@@ -98,13 +116,29 @@ void stamp(int fd, int year, int month, int day, int hour, int minute) {
   disks().stamp(fd, static_cast<std::int64_t>(*moment));
 }
 
+/// The directory of the copy `host` held open: copies, made by the thousand, are opened, looked
+/// at and named by their names in it, not by whole paths.
+int copies_directory(const std::string& host) {
+  return held_directory(parent_directory(host));
+}
+
+/// The last look at a copy's name, kept for the open of that copy that follows at once.
+struct LookedName {
+  std::string host;
+  NameLook look;
+};
+
+std::optional<LookedName> last_look;
+
 }  // namespace
 
 bool target_is_open_source(std::string_view path) {
+  last_look.reset();
   const std::optional<std::string> host = mapped_host_path(path);
   if (!host)
     return false;
-  const std::optional<FileStatus> found = disks().status(*host, Links::not_followed);
+  last_look = LookedName{*host, look_at_name(*host, copies_directory(*host))};
+  const std::optional<FileStatus>& found = last_look->look.held;
   return found && found->is_regular() && is_open_source(found->device, found->inode);
 }
 
@@ -118,9 +152,14 @@ Status open_target(std::string_view path, WholeFile::Taking taking) {
     return to_write.status;
   }
   const std::string& host = to_write.host;
+  // The name's look for the open-source check, taken just before, serves the open too.
+  std::optional<LookedName> looked = std::exchange(last_look, std::nullopt);
+  const int directory = copies_directory(host);
+  const NameLook look =
+      looked && looked->host == host ? looked->look : look_at_name(host, directory);
   // A file being read is never replaced: create() refuses the name then.
   WholeFile file;
-  if (const Status created = file.create(host, taking); !created.ok()) {
+  if (const Status created = file.create(host, taking, look, directory); !created.ok()) {
     return created;
   }
   if (!stream_buffer) {
@@ -162,6 +201,32 @@ std::size_t target_write(std::span<const std::byte> bytes) {
   }
   target->size += taken;
   return taken;
+}
+
+std::size_t target_copy_from(const SourceFile& source, std::size_t count) {
+  if (!target || target->failed || target->copy_refused ||
+      source.look_at_open().size < kernel_copy_from || !flush(*target)) {
+    return 0;
+  }
+  std::size_t copied = 0;
+  while (copied < count) {
+    const ssize_t result =
+        disks().copy_range(source.descriptor(), target->file.fd(), count - copied);
+    if (result < 0 && errno == EINTR)
+      continue;
+    if (result <= 0) {
+      // A disk that cannot is not asked again for this copy.
+      target->copy_refused = result < 0 && copied == 0 && copy_unsupported(errno);
+      break;
+    }
+    copied += static_cast<std::size_t>(result);
+  }
+  target->size += copied;
+  target->on_file += copied;
+  if (target->on_file - target->handed_to_disk >= writeback_step) {
+    start_writeback(*target);
+  }
+  return copied;
 }
 
 void target_discard() {

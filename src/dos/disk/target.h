@@ -10,6 +10,8 @@
 
 namespace dos {
 
+class SourceFile;
+
 /// The one copy target, written under the unfinished name beside `path`; an older file at `path`
 /// stays as it was until the close. ok() when open; error::no_directory_entry when the directory
 /// had no entry left for the file. Anything but a file or a link at `path` (a directory, a
@@ -23,6 +25,12 @@ Status target_open_new(std::string_view path);
 bool target_is_open_source(std::string_view path);
 /// Appends `bytes` (at most 30720); returns how many were written, 0 with no target open.
 std::size_t target_write(std::span<const std::byte> bytes);
+/// Appends at most `count` bytes (at most a copy buffer's) read from `source` at its offset, the
+/// bytes never leaving the disk where source and target both lie on the host's own disk and
+/// the source is larger than a stream buffer (what the page cache takes in one write); the
+/// count appended, fewer (0 too) when the disk cannot copy so, the source ends first or a copy
+/// fails: the rest then goes through target_write, which tells what went wrong.
+std::size_t target_copy_from(const SourceFile& source, std::size_t count);
 /// Unless its year is 0, flushes and stamps the file with `stamp` (0 seconds), then
 /// closes it and gives it its name. ok() when it took its name whole; else, with nothing of it
 /// left, error::no_directory_entry when the directory had no entry left for its name,

@@ -36,6 +36,34 @@ int DiskInterface::open_unfinished(const std::string& unfinished, const std::str
   return open(unfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+int DiskInterface::open_unnamed_in(int directory_fd, const std::string& directory, mode_t mode,
+                                   const std::string& final_name) {
+  static_cast<void>(directory_fd);
+  return open_unnamed(directory, mode, final_name);
+}
+
+int DiskInterface::link_unnamed_in(int fd, int directory_fd, const std::string& name,
+                                   const std::string& to) {
+  static_cast<void>(directory_fd);
+  static_cast<void>(name);
+  return link_unnamed(fd, to);
+}
+
+std::optional<FileStatus> DiskInterface::status_in(int directory_fd, const std::string& name,
+                                                   const std::string& host_path) {
+  static_cast<void>(directory_fd);
+  static_cast<void>(name);
+  return status(host_path, Links::not_followed);
+}
+
+ssize_t DiskInterface::copy_range(int from_fd, int to_fd, std::size_t size) {
+  static_cast<void>(from_fd);
+  static_cast<void>(to_fd);
+  static_cast<void>(size);
+  errno = EXDEV;
+  return -1;
+}
+
 std::uint64_t DiskInterface::room_for_bytes(int fd, std::uint64_t wanted) {
   static_cast<void>(fd);
   return wanted;

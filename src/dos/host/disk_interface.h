@@ -67,10 +67,23 @@ class DiskInterface {
   virtual int open_unfinished(const std::string& unfinished, const std::string& final_name);
   /// Gives the unnamed file open as `fd` the name `to`, never replacing a file at `to`.
   virtual int link_unnamed(int fd, const std::string& to) = 0;
+  /// As open_unnamed, with `directory` also open as `directory_fd` (-1: not open), which a disk
+  /// may use instead of the path.
+  virtual int open_unnamed_in(int directory_fd, const std::string& directory, mode_t mode,
+                              const std::string& final_name);
+  /// As link_unnamed, with `to` also being `name` in the directory open as `directory_fd` (-1:
+  /// not open), which a disk may use instead of the path.
+  virtual int link_unnamed_in(int fd, int directory_fd, const std::string& name,
+                              const std::string& to);
   /// Reads at most `size` bytes; the count read, 0 at the end of the file.
   virtual ssize_t read(int fd, void* into, std::size_t size) = 0;
   /// Writes at most `size` bytes; the count written.
   virtual ssize_t write(int fd, const void* bytes, std::size_t size) = 0;
+  /// Copies at most `size` bytes from `from_fd` to `to_fd`, each at its own offset, without
+  /// bringing them out of the disk; the count copied, 0 at the end of `from_fd`. EXDEV, EINVAL,
+  /// ENOSYS or EOPNOTSUPP where the disk cannot (the default): the bytes then go through read
+  /// and write, as a disk that counts what is written must see them.
+  virtual ssize_t copy_range(int from_fd, int to_fd, std::size_t size);
   /// How many of `wanted` more bytes the file being written as `fd` can take. Those are held for
   /// it from then on, as though written: a writer that gathers bytes before writing them asks
   /// as it takes them, and its writes of them fit. A write that comes short lets go of what was
@@ -96,6 +109,10 @@ class DiskInterface {
   virtual std::optional<FileStatus> status_of(int fd) = 0;
   /// What `name` in the open directory `directory_fd` is, a link not followed.
   virtual std::optional<FileStatus> status_at(int directory_fd, const std::string& name) = 0;
+  /// What the file at `host_path` is, a link not followed, `host_path` also being `name` in the
+  /// directory open as `directory_fd` (-1: not open), which a disk may use instead of the path.
+  virtual std::optional<FileStatus> status_in(int directory_fd, const std::string& name,
+                                              const std::string& host_path);
   /// Whether the directory `host_path` is where a filesystem is mounted; nothing when no
   /// directory is there.
   virtual std::optional<bool> mount_point(const std::string& host_path) = 0;

@@ -58,12 +58,33 @@ int DiskRouter::link_unnamed(int fd, const std::string& to) {
   return of(fd).link_unnamed(fd, to);
 }
 
+int DiskRouter::open_unnamed_in(int directory_fd, const std::string& directory, mode_t mode,
+                                const std::string& final_name) {
+  return opened(disk_on(directory), [&](DiskInterface& disk) {
+    return disk.open_unnamed_in(directory_fd, directory, mode, final_name);
+  });
+}
+
+int DiskRouter::link_unnamed_in(int fd, int directory_fd, const std::string& name,
+                                const std::string& to) {
+  return of(fd).link_unnamed_in(fd, directory_fd, name, to);
+}
+
 ssize_t DiskRouter::read(int fd, void* into, std::size_t size) {
   return of(fd).read(fd, into, size);
 }
 
 ssize_t DiskRouter::write(int fd, const void* bytes, std::size_t size) {
   return of(fd).write(fd, bytes, size);
+}
+
+ssize_t DiskRouter::copy_range(int from_fd, int to_fd, std::size_t size) {
+  // Only between two files of the host disk: any other disk sees every byte written.
+  if (descriptors_.contains(from_fd) || descriptors_.contains(to_fd)) {
+    errno = EXDEV;
+    return -1;
+  }
+  return disk_interface().copy_range(from_fd, to_fd, size);
 }
 
 std::uint64_t DiskRouter::room_for_bytes(int fd, std::uint64_t wanted) {
@@ -112,6 +133,11 @@ std::optional<FileStatus> DiskRouter::status_of(int fd) {
 
 std::optional<FileStatus> DiskRouter::status_at(int directory_fd, const std::string& name) {
   return of(directory_fd).status_at(directory_fd, name);
+}
+
+std::optional<FileStatus> DiskRouter::status_in(int directory_fd, const std::string& name,
+                                                const std::string& host_path) {
+  return or_host(disk_on(host_path)).status_in(directory_fd, name, host_path);
 }
 
 std::optional<bool> DiskRouter::mount_point(const std::string& host_path) {

@@ -101,12 +101,44 @@ int RealDiskInterface::link_unnamed(int fd, const std::string& to) {
 #endif
 }
 
+int RealDiskInterface::open_unnamed_in(int directory_fd, const std::string& directory, mode_t mode,
+                                       const std::string& final_name) {
+#if defined(O_TMPFILE)
+  if (directory_fd >= 0)
+    return openat(directory_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+#endif
+  return open_unnamed(directory, mode, final_name);
+}
+
+int RealDiskInterface::link_unnamed_in(int fd, int directory_fd, const std::string& name,
+                                       const std::string& to) {
+  if (directory_fd < 0)
+    return link_unnamed(fd, to);
+#if defined(AT_EMPTY_PATH)
+  // The descriptor itself needs the privilege to link it; once refused, /proc is asked instead.
+  static bool empty_path_refused = false;
+  if (!empty_path_refused) {
+    if (linkat(fd, "", directory_fd, name.c_str(), AT_EMPTY_PATH) == 0)
+      return 0;
+    if (errno != ENOENT && errno != EPERM)
+      return -1;
+    empty_path_refused = true;
+  }
+#endif
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), directory_fd, name.c_str(), AT_SYMLINK_FOLLOW);
+}
+
 ssize_t RealDiskInterface::read(int fd, void* into, std::size_t size) {
   return ::read(fd, into, size);
 }
 
 ssize_t RealDiskInterface::write(int fd, const void* bytes, std::size_t size) {
   return ::write(fd, bytes, size);
+}
+
+ssize_t RealDiskInterface::copy_range(int from_fd, int to_fd, std::size_t size) {
+  return copy_file_range(from_fd, nullptr, to_fd, nullptr, size, 0);
 }
 
 int RealDiskInterface::close(int fd) {
@@ -192,6 +224,13 @@ std::optional<FileStatus> RealDiskInterface::status_at(int directory_fd, const s
   if (fstatat(directory_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
     return std::nullopt;
   return status_from(info);
+}
+
+std::optional<FileStatus> RealDiskInterface::status_in(int directory_fd, const std::string& name,
+                                                       const std::string& host_path) {
+  if (directory_fd < 0)
+    return status(host_path, Links::not_followed);
+  return status_at(directory_fd, name);
 }
 
 std::optional<bool> RealDiskInterface::mount_point(const std::string& host_path) {

@@ -13,8 +13,13 @@ class RealDiskInterface : public DiskInterface {
   int open_unnamed(const std::string& directory, mode_t mode,
                    const std::string& final_name) override;
   int link_unnamed(int fd, const std::string& to) override;
+  int open_unnamed_in(int directory_fd, const std::string& directory, mode_t mode,
+                      const std::string& final_name) override;
+  int link_unnamed_in(int fd, int directory_fd, const std::string& name,
+                      const std::string& to) override;
   ssize_t read(int fd, void* into, std::size_t size) override;
   ssize_t write(int fd, const void* bytes, std::size_t size) override;
+  ssize_t copy_range(int from_fd, int to_fd, std::size_t size) override;
   int close(int fd) override;
   int rename(const std::string& from, const std::string& to) override;
   int rename_replacing(const std::string& from, const std::string& to) override;
@@ -24,6 +29,8 @@ class RealDiskInterface : public DiskInterface {
   std::optional<FileStatus> status(const std::string& host_path, Links links) override;
   std::optional<FileStatus> status_of(int fd) override;
   std::optional<FileStatus> status_at(int directory_fd, const std::string& name) override;
+  std::optional<FileStatus> status_in(int directory_fd, const std::string& name,
+                                      const std::string& host_path) override;
   std::optional<bool> mount_point(const std::string& host_path) override;
   std::optional<std::string> real_path(const std::string& host_path) override;
   int read_directory(int directory_fd,

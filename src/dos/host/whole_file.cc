@@ -25,12 +25,14 @@ bool may_replace(const FileStatus& held) {
   return held.is_regular() || held.is_link();
 }
 
-/// Whether the name `host_path` is free or holds what a finished file may replace; errno set
+/// Whether the name looked at is free or holds what a finished file may replace; errno set
 /// when not.
-bool name_may_be_taken(const std::string& host_path, WholeFile::Taking taking) {
-  const std::optional<FileStatus> held = disks().status(host_path, Links::not_followed);
-  if (!held)
+bool name_may_be_taken(const NameLook& look, WholeFile::Taking taking) {
+  const std::optional<FileStatus>& held = look.held;
+  if (!held) {
+    errno = look.failure;
     return errno == ENOENT;
+  }
   // With the destination a source's own directory, the file would take that source's place.
   if (held->is_regular() && is_open_source(held->device, held->inode)) {
     errno = EACCES;
@@ -106,6 +108,7 @@ WholeFile::WholeFile(WholeFile&& other) noexcept
     : fd_(std::move(other.fd_)),
       unnamed_(other.unnamed_),
       taking_(other.taking_),
+      directory_fd_(other.directory_fd_),
       path_(std::exchange(other.path_, {})),
       unfinished_(std::exchange(other.unfinished_, {})) {}
 
@@ -115,6 +118,7 @@ WholeFile& WholeFile::operator=(WholeFile&& other) noexcept {
     fd_ = std::move(other.fd_);
     unnamed_ = other.unnamed_;
     taking_ = other.taking_;
+    directory_fd_ = other.directory_fd_;
     path_ = std::exchange(other.path_, {});
     unfinished_ = std::exchange(other.unfinished_, {});
   }
@@ -125,16 +129,29 @@ WholeFile::~WholeFile() {
   discard();
 }
 
+NameLook look_at_name(const std::string& host_path, int directory_fd) {
+  const std::string name(last_component(host_path));
+  NameLook look{disks().status_in(directory_fd, name, host_path), 0};
+  if (!look.held)
+    look.failure = errno;
+  return look;
+}
+
 Status WholeFile::create(const std::string& host_path, Taking taking) {
+  return create(host_path, taking, look_at_name(host_path), -1);
+}
+
+Status WholeFile::create(const std::string& host_path, Taking taking, const NameLook& looked,
+                         int directory_fd) {
   discard();
-  if (!name_may_be_taken(host_path, taking))
+  if (!name_may_be_taken(looked, taking))
     return error_of_failed_creation(errno, host_path);
   const std::string directory = parent_directory(host_path);
   // Where the filesystem can, the file has no name until it is whole: nothing partial is ever
   // seen, and nothing is left to remove after any way out of the run. The disk is told the
   // name it will take: a directory with no entry left for that name refuses it (ENOSPC).
   std::string unfinished = joined(directory, unfinished_file_name);
-  OwnedFd fd(disks().open_unnamed(directory, 0666, host_path));
+  OwnedFd fd(disks().open_unnamed_in(directory_fd, directory, 0666, host_path));
   const bool unnamed = fd.valid();
   if (!unnamed && !unnamed_files_unsupported(errno))
     return error_of_failed_creation(errno, host_path);
@@ -149,6 +166,7 @@ Status WholeFile::create(const std::string& host_path, Taking taking) {
   fd_ = std::move(fd);
   unnamed_ = unnamed;
   taking_ = taking;
+  directory_fd_ = directory_fd;
   path_ = host_path;
   unfinished_ = unfinished;
   return {};
@@ -157,10 +175,7 @@ Status WholeFile::create(const std::string& host_path, Taking taking) {
 Status WholeFile::finish() {
   if (!fd_.valid())
     return error::invalid_handle;
-  const std::optional<FileStatus> held = disks().status(path_, Links::not_followed);
-  const bool older = held.has_value();
-  const bool replacing = taking_ == Taking::replacing;
-  if ((older && (!replacing || !may_replace(*held))) || !give_name(older)) {
+  if (!give_name()) {
     const Status failure = error_of_failed_creation(errno, path_);
     discard();
     return failure;
@@ -172,32 +187,49 @@ Status WholeFile::finish() {
   return {};
 }
 
-bool WholeFile::give_name(bool replacing_older) {
-  if (!unnamed_) {
-    if (!fd_.close())
-      return false;
-    return (replacing_older ? disks().rename_replacing(unfinished_, path_)
-                            : disks().rename(unfinished_, path_)) == 0;
+bool WholeFile::give_name() {
+  // Taken first as a new name: only when that name is found held (EEXIST) is it looked at.
+  if (take_new_name())
+    return true;
+  if (errno != EEXIST)
+    return false;
+  const std::optional<FileStatus> held = disks().status(path_, Links::not_followed);
+  if (!held)
+    return take_new_name();
+  if (taking_ == Taking::never_replacing) {
+    errno = EEXIST;
+    return false;
   }
+  if (!may_replace(*held)) {
+    errno = held->is_directory() ? EISDIR : EACCES;
+    return false;
+  }
+  return replace_older();
+}
+
+bool WholeFile::take_new_name() {
+  if (!unnamed_)
+    return fd_.close() && disks().rename(unfinished_, path_) == 0;
+  return disks().link_unnamed_in(fd_.get(), directory_fd_, std::string(last_component(path_)),
+                                 path_) == 0 &&
+         closed_whole();
+}
+
+bool WholeFile::replace_older() {
+  if (!unnamed_)
+    return fd_.close() && disks().rename_replacing(unfinished_, path_) == 0;
   // A name cannot be linked over an older file: that one is replaced by a rename.
-  bool named = false;
-  if (replacing_older) {
-    named = replace_with_unnamed(fd_.get(), path_);
-  } else {
-    named = disks().link_unnamed(fd_.get(), path_) == 0;
-    if (!named && errno == EEXIST && taking_ == Taking::replacing)
-      named = replace_with_unnamed(fd_.get(), path_);
-  }
-  if (!named)
-    return false;
-  if (!fd_.close()) {
-    // The file did not reach its medium whole: its name goes again.
-    const int failure = errno;
-    disks().remove(path_);
-    errno = failure;
-    return false;
-  }
-  return true;
+  return replace_with_unnamed(fd_.get(), path_) && closed_whole();
+}
+
+bool WholeFile::closed_whole() {
+  if (fd_.close())
+    return true;
+  // The file did not reach its medium whole: its name goes again.
+  const int failure = errno;
+  disks().remove(path_);
+  errno = failure;
+  return false;
 }
 
 void WholeFile::discard() {

@@ -1,12 +1,24 @@
 #ifndef DSPAN_DOS_HOST_WHOLE_FILE_H_
 #define DSPAN_DOS_HOST_WHOLE_FILE_H_
 
+#include <optional>
 #include <string>
 
 #include "dos/disk/status.h"
+#include "dos/host/disk_interface.h"
 #include "dos/host/owned_fd.h"
 
 namespace dos {
+
+/// What a look at a name found: the file that holds it, or nothing and the look's errno.
+struct NameLook {
+  std::optional<FileStatus> held;
+  int failure = 0;
+};
+
+/// Looks at the name `host_path`, a link not followed; by its name in the directory open as
+/// `directory_fd` where that is not -1.
+NameLook look_at_name(const std::string& host_path, int directory_fd = -1);
 
 /// A file that takes its name only when finished, so that no way out of a run leaves a file that
 /// looks whole and isn't; until then an older file of its name stays as it was. Where the host
@@ -36,6 +48,11 @@ class WholeFile {
   /// or when anything but a regular file or a symbolic link holds the name: a directory, a FIFO
   /// or a device, never opened, or the source being read.
   Status create(const std::string& host_path, Taking taking = Taking::replacing);
+  /// As create(), with the name already looked at just before (`looked`), the file opened and
+  /// named by its name in its directory open as `directory_fd` (-1: by its path). The
+  /// directory stays open until the file is finished or dropped.
+  Status create(const std::string& host_path, Taking taking, const NameLook& looked,
+                int directory_fd);
 
   bool is_open() const { return fd_.valid(); }
   int fd() const { return fd_.get(); }
@@ -54,12 +71,19 @@ class WholeFile {
   void discard();
 
  private:
-  /// Names the file path_, over an older file when `replacing_older`; false, errno set, when not.
-  bool give_name(bool replacing_older);
+  /// Names the file path_, over an older file where it may; false, errno set, when not.
+  bool give_name();
+  /// Names the file path_ where nothing holds that name; false, errno set (EEXIST: held), when not.
+  bool take_new_name();
+  /// Names the file path_ in place of the older file there, in one step.
+  bool replace_older();
+  /// Closes the named file; its name goes again when the close fails.
+  bool closed_whole();
 
   OwnedFd fd_;
   bool unnamed_ = false;
   Taking taking_ = Taking::replacing;
+  int directory_fd_ = -1;  ///< the file's directory, open; -1: named by its path
   std::string path_;
   std::string unfinished_;
 };

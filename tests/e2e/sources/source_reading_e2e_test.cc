@@ -65,15 +65,16 @@ TEST_F(SourceReadingTest, ReadOnlySourceIsNeverChangedWhateverEndsTheRun) {
       if (const std::string why = traced::unavailable(); !why.empty())
         GTEST_SKIP() << why;
       // At the source's second read the first of it is written, with a name or without.
-      const std::vector<std::string> strace_args = {"-f",
-                                                    "-o",
-                                                    "/dev/null",
-                                                    "-e",
-                                                    "trace=read",
-                                                    "-P",
-                                                    source("BIG.DAT"),
-                                                    "-e",
-                                                    "inject=read:signal=SIGKILL:when=2"};
+      const std::vector<std::string> strace_args = {
+          "-f",
+          "-o",
+          "/dev/null",
+          "-e",
+          "trace=" + std::string(traced::source_reads),
+          "-P",
+          source("BIG.DAT"),
+          "-e",
+          "inject=" + std::string(traced::source_reads) + ":signal=SIGKILL:when=2"};
       const pty::PlainRun run = traced::run(disks_, sources_.path(), strace_args, args, "\r");
       ASSERT_EQ(run.status, 128 + 9) << run.out << run.err;
     } else {

@@ -90,10 +90,10 @@ TEST_F(WholeFilesTest, CopyKilledHalfWayLeavesTheOlderFileAndNothingListed) {
 
   // An unnamed copy is not to be found by its writes: the run dies at the source's second
   // read, when the first of it is written.
-  const pty::PlainRun run =
-      pty::without_unnamed_files()
-          ? killed_run("BIG.DAT", 2, {"N", "A:", "C:\\*.*"}, "\r")
-          : killed_at("read", 2, {source("BIG.DAT")}, {"N", "A:", "C:\\*.*"}, "\r");
+  const pty::PlainRun run = pty::without_unnamed_files()
+                                ? killed_run("BIG.DAT", 2, {"N", "A:", "C:\\*.*"}, "\r")
+                                : killed_at(std::string(traced::source_reads), 2,
+                                            {source("BIG.DAT")}, {"N", "A:", "C:\\*.*"}, "\r");
   ASSERT_EQ(run.status, killed) << run.out << run.err;
   EXPECT_TRUE(pty::read_file(on_disk(1, "BIG.DAT")) == older) << "the older file was touched";
   EXPECT_EQ(pty::list_dir(disks_.disk(1)), with_leftover({"BIG.DAT"}));
