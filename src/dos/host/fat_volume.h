@@ -2,6 +2,7 @@
 #define DSPAN_DOS_HOST_FAT_VOLUME_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -87,8 +88,9 @@ class FatVolume {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
   };
+  using SharedDirectory = std::shared_ptr<const Directory>;
   struct Place {
-    Directory directory;
+    SharedDirectory directory;
     std::string name;
     const FatEntry* found = nullptr;
   };
@@ -96,7 +98,12 @@ class FatVolume {
   FatVolume(std::unique_ptr<ByteStore> store, const FatGeometry& geometry, FatTable table);
 
   FatResult<std::vector<std::uint32_t>> chain(std::uint32_t first, std::uint64_t most) const;
-  FatResult<Directory> load_directory(std::uint32_t first_cluster);
+  /// The directory as last read or written; read from the medium the first time.
+  FatResult<SharedDirectory> load_directory(std::uint32_t first_cluster);
+  FatResult<Directory> read_directory(std::uint32_t first_cluster);
+  /// Keeps `directory` as written, its listing taken again from its slots.
+  void remember(const Directory& directory);
+  void forget(std::uint32_t first_cluster) { directories_.erase(first_cluster); }
   FatResult<Place> place_of(std::string_view path);
   FatError write_slots(const Directory& directory, std::uint32_t first, std::uint32_t count);
   FatError claim_slots(Directory& directory, std::uint32_t count, std::uint32_t& first);
@@ -114,6 +121,9 @@ class FatVolume {
   FatGeometry geometry_;
   FatTable table_;
   std::uint32_t next_free_ = 2;
+  // Directories by first cluster: nothing but this volume writes the medium while it is
+  // mounted, so each is read once.
+  std::map<std::uint32_t, SharedDirectory> directories_;
   int open_writers_ = 0;
 };
 
