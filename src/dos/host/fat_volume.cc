@@ -324,7 +324,7 @@ FatError FatVolume::write_slots(const Directory& directory, std::uint32_t first,
     }
     std::span<const std::uint8_t> bytes(directory.slots.data() + std::size_t{slot} * slot_bytes,
                                         std::size_t{run} * slot_bytes);
-    if (!store_->write(offset, bytes)) {
+    if (!write_store(offset, bytes)) {
       // What the medium holds now is not known: the directory is read again when next asked.
       forget(directory.first_cluster);
       return FatError::write_failed;
@@ -439,8 +439,8 @@ FatError FatVolume::write_clusters(std::uint32_t first, std::span<const std::uin
   if (!store_->writable()) {
     return FatError::read_only;
   }
-  return store_->write(geometry_.cluster_offset(first), bytes) ? FatError::ok
-                                                               : FatError::write_failed;
+  return write_store(geometry_.cluster_offset(first), bytes) ? FatError::ok
+                                                             : FatError::write_failed;
 }
 
 FatError FatVolume::flush_table() {
@@ -458,7 +458,7 @@ FatError FatVolume::flush_table() {
     for (std::uint32_t copy = 0; copy < geometry_.fat_count; ++copy) {
       std::uint64_t offset =
           geometry_.fat_offset(copy) + std::uint64_t{run.first} * geometry_.bytes_per_sector;
-      if (!store_->write(offset, bytes)) {
+      if (!write_store(offset, bytes)) {
         return FatError::write_failed;
       }
     }
@@ -807,10 +807,24 @@ FatError FatVolume::sync() {
   if (flushed != FatError::ok) {
     return flushed;
   }
+  if (!unsynced_) {
+    return FatError::ok;
+  }
   if (!store_->sync()) {
     return FatError::write_failed;
   }
+  unsynced_ = false;
   return FatError::ok;
+}
+
+bool FatVolume::has_unwritten_changes() const {
+  return unsynced_ || !table_.changed_runs().empty();
+}
+
+bool FatVolume::write_store(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  // A write that fails may still have put part of its bytes on the medium.
+  unsynced_ = true;
+  return store_->write(offset, bytes);
 }
 
 }  // namespace dos

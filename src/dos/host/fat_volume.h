@@ -73,7 +73,13 @@ class FatVolume {
   /// Frees every cluster marked used that no entry reaches, as fsck does; the count freed.
   FatResult<std::uint32_t> free_lost_clusters();
   /// Puts every change on the medium: the table, to every copy, then the store's own sync.
+  /// Nothing is synced when nothing was written since the last sync.
   FatError sync();
+  /// Whether a change is not yet on the medium: the table not flushed, or a write not synced.
+  bool has_unwritten_changes() const;
+  /// Writes made through an earlier mount of this medium are not synced yet: the next sync
+  /// must sync the store.
+  void owe_sync() { unsynced_ = true; }
 
  private:
   friend class FatFileWriter;
@@ -117,7 +123,11 @@ class FatVolume {
   FatError flush_table();
   FatError commit_file(std::uint32_t directory, std::string_view name, const ShortEntry& entry);
 
+  /// The store's write, remembered until the next sync.
+  bool write_store(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
   std::unique_ptr<ByteStore> store_;
+  bool unsynced_ = false;
   FatGeometry geometry_;
   FatTable table_;
   std::uint32_t next_free_ = 2;
