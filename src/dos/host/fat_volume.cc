@@ -12,6 +12,9 @@ namespace dos {
 
 namespace {
 
+// Writes between two starts of the medium's writeback.
+constexpr std::uint64_t writeback_step = 256 * 1024;
+
 // No directory holds more entries than FAT allows one to.
 constexpr std::uint32_t most_directory_slots = 65536;
 constexpr std::uint8_t deleted_slot = 0xE5;
@@ -824,7 +827,16 @@ bool FatVolume::has_unwritten_changes() const {
 bool FatVolume::write_store(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
   // A write that fails may still have put part of its bytes on the medium.
   unsynced_ = true;
-  return store_->write(offset, bytes);
+  if (!store_->write(offset, bytes)) {
+    return false;
+  }
+  // The medium starts taking the copies while the next ones are read.
+  written_since_writeback_ += bytes.size();
+  if (written_since_writeback_ >= writeback_step) {
+    store_->start_writeback();
+    written_since_writeback_ = 0;
+  }
+  return true;
 }
 
 }  // namespace dos

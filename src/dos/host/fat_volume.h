@@ -128,6 +128,7 @@ class FatVolume {
 
   std::unique_ptr<ByteStore> store_;
   bool unsynced_ = false;
+  std::uint64_t written_since_writeback_ = 0;
   FatGeometry geometry_;
   FatTable table_;
   std::uint32_t next_free_ = 2;
