@@ -26,6 +26,9 @@ class ByteStore {
   virtual bool write(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
   /// Puts every write so far on the medium.
   virtual bool sync() = 0;
+  /// Starts putting the writes so far on the medium, without waiting: the sync then waits
+  /// for less.
+  virtual void start_writeback() {}
 
  protected:
   /// Whether [offset, offset + count) lies inside the store.

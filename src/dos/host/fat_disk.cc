@@ -43,6 +43,21 @@ std::uint64_t host_identity_of(const std::string& image) {
          static_cast<std::uint64_t>(info.st_ino);
 }
 
+/// The state of the image file at `image`; nothing for a device, whose medium may be swapped
+/// without a trace on the host, or for what cannot be looked at.
+std::optional<ImageFileState> image_file_state(const std::string& image) {
+  struct stat info {};
+  if (::stat(image.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return std::nullopt;
+  return ImageFileState{static_cast<std::uint64_t>(info.st_dev),
+                        static_cast<std::uint64_t>(info.st_ino),
+                        static_cast<std::uint64_t>(info.st_size),
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec),
+                        static_cast<std::int64_t>(info.st_mtim.tv_nsec),
+                        static_cast<std::int64_t>(info.st_ctim.tv_sec),
+                        static_cast<std::int64_t>(info.st_ctim.tv_nsec)};
+}
+
 /// `inner` with `.` and `..` taken away lexically, never above the root.
 std::string normalised(std::string_view inner) {
   std::vector<std::string_view> parts;
@@ -83,6 +98,14 @@ std::string_view FatDisk::reason() const {
 void FatDisk::let_medium_go() {
   if (!open_files_.empty())
     return;
+  // A volume with changes not yet on the image is read again, as any other.
+  if (volume_ && !volume_->has_unwritten_changes()) {
+    let_go_state_ = image_file_state(image_);
+    if (let_go_state_)
+      let_go_ = std::move(volume_);
+  } else if (volume_) {
+    sync_owed_ = true;
+  }
   volume_.reset();
   not_ready_ = 0;
 }
@@ -93,6 +116,15 @@ FatVolume* FatDisk::volume() {
   if (not_ready_ != 0) {
     errno = not_ready_;
     return nullptr;
+  }
+  if (let_go_) {
+    // The same image file, untouched while the key was awaited: the medium as it was mounted,
+    // its lost clusters already freed and its directories already read.
+    std::unique_ptr<FatVolume> kept = std::move(let_go_);
+    if (image_file_state(image_) == let_go_state_) {
+      volume_ = std::move(kept);
+      return volume_.get();
+    }
   }
   std::unique_ptr<FileByteStore> store = FileByteStore::open(image_);
   if (!store) {
@@ -118,6 +150,9 @@ FatVolume* FatDisk::volume() {
     return nullptr;
   }
   volume_ = std::move(mounted.value);
+  if (sync_owed_)
+    volume_->owe_sync();
+  sync_owed_ = false;
   device_ = image_device(volume_->volume_serial(), host_identity_of(image_));
   return volume_.get();
 }

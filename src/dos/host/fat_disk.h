@@ -18,6 +18,19 @@ namespace dos {
 class FatFileReader;
 class FatFileWriter;
 
+/// What tells an image file that was changed or replaced from one that was not.
+struct ImageFileState {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t modified_seconds = 0;
+  std::int64_t modified_nanoseconds = 0;
+  std::int64_t changed_seconds = 0;
+  std::int64_t changed_nanoseconds = 0;
+
+  bool operator==(const ImageFileState&) const = default;
+};
+
 /// A disk whose medium is the FAT12 or FAT16 filesystem in an image file or a block device,
 /// read and written by the program itself. The paths it is given are host-style paths under the
 /// image's own path: "<image>/SAVE/X.DAT" is SAVE/X.DAT in the image, "<image>" its root. A
@@ -49,7 +62,8 @@ class FatDisk : public DiskInterface {
   /// Why the image is not ready (not FAT, damaged, cannot be opened); empty when it is.
   std::string why_not_ready();
   /// Lets the medium go when nothing is open on it: the next call mounts it again (another
-  /// floppy in the device, an image put in place of another while a key was awaited).
+  /// floppy in the device, an image put in place of another while a key was awaited), unless
+  /// it is an image file that no one has touched since, whose volume is then kept as it was.
   void let_medium_go();
 
   int open(const std::string& host_path, int flags, mode_t mode) override;
@@ -111,6 +125,11 @@ class FatDisk : public DiskInterface {
   std::string image_;
   ImageDescriptors descriptors_;
   std::unique_ptr<FatVolume> volume_;
+  /// The volume let go at a key wait, with the image file's state then.
+  std::unique_ptr<FatVolume> let_go_;
+  std::optional<ImageFileState> let_go_state_;
+  /// A volume let go with writes not synced: the next one's first sync syncs them too.
+  bool sync_owed_ = false;
   int not_ready_ = 0;  ///< the errno of why the image is not ready; 0: it may be
   std::string reason_;
   std::uint64_t device_ = 0;

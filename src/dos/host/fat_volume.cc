@@ -1,6 +1,7 @@
 #include "dos/host/fat_volume.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "dos/host/fat_file_reader.h"
@@ -10,6 +11,9 @@
 namespace dos {
 
 namespace {
+
+// Writes between two starts of the medium's writeback.
+constexpr std::uint64_t writeback_step = 256 * 1024;
 
 // No directory holds more entries than FAT allows one to.
 constexpr std::uint32_t most_directory_slots = 65536;
@@ -36,9 +40,43 @@ std::vector<std::string_view> parts_of(std::string_view path) {
   return parts;
 }
 
+// Whether `name` is the short name `stored` as NAME.EXT shows it, the name not built: every
+// look-up searches a directory.
+bool is_short_name(const ShortName& stored, std::string_view name) {
+  std::array<char, 12> shown{};
+  std::size_t size = 0;
+  std::size_t base_end = 8;
+  while (base_end > 0 && stored[base_end - 1] == ' ') {
+    --base_end;
+  }
+  std::size_t extension_end = 11;
+  while (extension_end > 8 && stored[extension_end - 1] == ' ') {
+    --extension_end;
+  }
+  if (name.size() != base_end + (extension_end > 8 ? extension_end - 7 : 0)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < base_end; ++i) {
+    shown[size++] = stored[i];
+  }
+  if (extension_end > 8) {
+    shown[size++] = '.';
+  }
+  for (std::size_t i = 8; i < extension_end; ++i) {
+    shown[size++] = stored[i];
+  }
+  // A first byte 05h stands for E5h, which would mark the entry deleted.
+  if (size > 0 && shown[0] == '\x05') {
+    shown[0] = '\xE5';
+  }
+  return same_name(std::string_view(shown.data(), size), name);
+}
+
 const FatEntry* find_entry(const DirectoryListing& listing, std::string_view name) {
   for (const FatEntry& entry : listing.entries) {
-    if (same_name(entry.name, name) || same_name(entry.short_name(), name)) {
+    // Without a long name, the name shown is the short name in its case.
+    if (same_name(entry.name, name) ||
+        (entry.has_long_name && is_short_name(entry.entry.name, name))) {
       return &entry;
     }
   }
@@ -102,7 +140,26 @@ FatResult<std::vector<std::uint32_t>> FatVolume::chain(std::uint32_t first,
   return {FatError::ok, std::move(clusters)};
 }
 
-FatResult<FatVolume::Directory> FatVolume::load_directory(std::uint32_t first_cluster) {
+FatResult<FatVolume::SharedDirectory> FatVolume::load_directory(std::uint32_t first_cluster) {
+  if (auto known = directories_.find(first_cluster); known != directories_.end()) {
+    return {FatError::ok, known->second};
+  }
+  FatResult<Directory> read = read_directory(first_cluster);
+  if (!read.ok()) {
+    return {read.error};
+  }
+  auto shared = std::make_shared<const Directory>(std::move(read.value));
+  directories_[first_cluster] = shared;
+  return {FatError::ok, std::move(shared)};
+}
+
+void FatVolume::remember(const Directory& directory) {
+  auto fresh = std::make_shared<Directory>(directory);
+  fresh->listing = read_listing(fresh->slots);
+  directories_[directory.first_cluster] = std::move(fresh);
+}
+
+FatResult<FatVolume::Directory> FatVolume::read_directory(std::uint32_t first_cluster) {
   Directory directory;
   directory.first_cluster = first_cluster;
   if (first_cluster == 0) {
@@ -145,9 +202,9 @@ FatResult<FatVolume::Directory> FatVolume::load_directory(std::uint32_t first_cl
 FatResult<FatVolume::Place> FatVolume::place_of(std::string_view path) {
   std::vector<std::string_view> parts = parts_of(path);
   Place place;
-  FatResult<Directory> directory = load_directory(0);
+  FatResult<SharedDirectory> directory = load_directory(0);
   for (std::size_t k = 0; directory.ok() && k + 1 < parts.size(); ++k) {
-    const FatEntry* step = find_entry(directory.value.listing, parts[k]);
+    const FatEntry* step = find_entry(directory.value->listing, parts[k]);
     if (step == nullptr || !step->is_directory()) {
       return {FatError::path_not_found};
     }
@@ -159,7 +216,7 @@ FatResult<FatVolume::Place> FatVolume::place_of(std::string_view path) {
   place.directory = std::move(directory.value);
   if (!parts.empty()) {
     place.name = std::string(parts.back());
-    place.found = find_entry(place.directory.listing, place.name);
+    place.found = find_entry(place.directory->listing, place.name);
   }
   return {FatError::ok, std::move(place)};
 }
@@ -188,11 +245,11 @@ FatResult<std::vector<FatEntry>> FatVolume::list(std::string_view path) {
   if (!directory.value.is_directory()) {
     return {FatError::not_directory};
   }
-  FatResult<Directory> loaded = load_directory(directory.value.entry.first_cluster);
+  FatResult<SharedDirectory> loaded = load_directory(directory.value.entry.first_cluster);
   if (!loaded.ok()) {
     return {loaded.error};
   }
-  return {FatError::ok, std::move(loaded.value.listing.entries)};
+  return {FatError::ok, loaded.value->listing.entries};
 }
 
 FatResult<std::unique_ptr<FatFileReader>> FatVolume::open_file(std::string_view path) {
@@ -239,14 +296,14 @@ FatResult<std::unique_ptr<FatFileWriter>> FatVolume::create_file(std::string_vie
     if ((found->entry.attributes & fat_attribute::read_only) != 0) {
       return {FatError::access_denied};
     }
-  } else if (place.value.directory.first_cluster == 0) {
+  } else if (place.value.directory->first_cluster == 0) {
     std::size_t units = short_entry_name(place.value.name) ? 0 : utf16_of(place.value.name)->size();
-    std::span<const std::uint8_t> slots = place.value.directory.slots;
+    std::span<const std::uint8_t> slots = place.value.directory->slots;
     if (find_free_slots(slots, slots_for(units)) == slots.size() / slot_bytes) {
       return {FatError::no_directory_entry};
     }
   }
-  return {FatError::ok, std::make_unique<FatFileWriter>(*this, place.value.directory.first_cluster,
+  return {FatError::ok, std::make_unique<FatFileWriter>(*this, place.value.directory->first_cluster,
                                                         place.value.name)};
 }
 
@@ -270,11 +327,14 @@ FatError FatVolume::write_slots(const Directory& directory, std::uint32_t first,
     }
     std::span<const std::uint8_t> bytes(directory.slots.data() + std::size_t{slot} * slot_bytes,
                                         std::size_t{run} * slot_bytes);
-    if (!store_->write(offset, bytes)) {
+    if (!write_store(offset, bytes)) {
+      // What the medium holds now is not known: the directory is read again when next asked.
+      forget(directory.first_cluster);
       return FatError::write_failed;
     }
     slot += run;
   }
+  remember(directory);
   return FatError::ok;
 }
 
@@ -287,7 +347,9 @@ FatError FatVolume::claim_slots(Directory& directory, std::uint32_t count, std::
   if (directory.first_cluster == 0 || total + count > most_directory_slots) {
     return FatError::no_directory_entry;
   }
-  // A subdirectory grows by zeroed clusters, linked on before an entry is put in them.
+  // A subdirectory grows by zeroed clusters, linked on before an entry is put in them; its
+  // chain as kept is no longer the table's until its slots are written.
+  forget(directory.first_cluster);
   std::uint32_t per_cluster = geometry_.cluster_bytes() / slot_bytes;
   while (find_free_slots(directory.slots, count) == directory.slots.size() / slot_bytes) {
     FatResult<ClusterRun> run = allocate_run(1, directory.clusters.back());
@@ -349,6 +411,7 @@ void FatVolume::free_chain(std::uint32_t first) {
   if (!clusters.ok()) {
     return;
   }
+  forget(first);
   for (std::uint32_t cluster : clusters.value) {
     table_.set(cluster, 0);
   }
@@ -379,8 +442,8 @@ FatError FatVolume::write_clusters(std::uint32_t first, std::span<const std::uin
   if (!store_->writable()) {
     return FatError::read_only;
   }
-  return store_->write(geometry_.cluster_offset(first), bytes) ? FatError::ok
-                                                               : FatError::write_failed;
+  return write_store(geometry_.cluster_offset(first), bytes) ? FatError::ok
+                                                             : FatError::write_failed;
 }
 
 FatError FatVolume::flush_table() {
@@ -398,7 +461,7 @@ FatError FatVolume::flush_table() {
     for (std::uint32_t copy = 0; copy < geometry_.fat_count; ++copy) {
       std::uint64_t offset =
           geometry_.fat_offset(copy) + std::uint64_t{run.first} * geometry_.bytes_per_sector;
-      if (!store_->write(offset, bytes)) {
+      if (!write_store(offset, bytes)) {
         return FatError::write_failed;
       }
     }
@@ -409,13 +472,14 @@ FatError FatVolume::flush_table() {
 
 FatError FatVolume::commit_file(std::uint32_t directory_cluster, std::string_view name,
                                 const ShortEntry& entry) {
-  FatResult<Directory> directory = load_directory(directory_cluster);
-  if (!directory.ok()) {
-    return directory.error;
+  FatResult<SharedDirectory> loaded = load_directory(directory_cluster);
+  if (!loaded.ok()) {
+    return loaded.error;
   }
-  const FatEntry* found = find_entry(directory.value.listing, name);
+  Directory directory = *loaded.value;
+  const FatEntry* found = find_entry(loaded.value->listing, name);
   if (found == nullptr) {
-    return add_entry(directory.value, name, entry);
+    return add_entry(directory, name, entry);
   }
   if (found->is_directory()) {
     return FatError::is_directory;
@@ -430,9 +494,10 @@ FatError FatVolume::commit_file(std::uint32_t directory_cluster, std::string_vie
   swapped.case_bits = found->entry.case_bits;
   std::uint32_t old_first = found->entry.first_cluster;
   std::uint32_t slot = found->short_slot;
-  encode_short_entry(swapped, std::span<std::uint8_t>(directory.value.slots)
-                                  .subspan(std::size_t{slot} * slot_bytes, slot_bytes));
-  FatError written = write_slots(directory.value, slot, 1);
+  encode_short_entry(
+      swapped,
+      std::span<std::uint8_t>(directory.slots).subspan(std::size_t{slot} * slot_bytes, slot_bytes));
+  FatError written = write_slots(directory, slot, 1);
   if (written == FatError::ok && old_first != 0) {
     free_chain(old_first);
   }
@@ -458,7 +523,8 @@ FatError FatVolume::remove_file(std::string_view path) {
     return FatError::access_denied;
   }
   FatEntry entry = *found;
-  FatError deleted = delete_slots(place.value.directory, entry);
+  Directory directory = *place.value.directory;
+  FatError deleted = delete_slots(directory, entry);
   if (deleted == FatError::ok && entry.entry.first_cluster != 0) {
     free_chain(entry.entry.first_cluster);
   }
@@ -480,15 +546,16 @@ FatError FatVolume::remove_directory(std::string_view path) {
   if (!found->is_directory()) {
     return FatError::not_directory;
   }
-  FatResult<Directory> inside = load_directory(found->entry.first_cluster);
+  FatResult<SharedDirectory> inside = load_directory(found->entry.first_cluster);
   if (!inside.ok()) {
     return inside.error;
   }
-  if (!inside.value.listing.entries.empty()) {
+  if (!inside.value->listing.entries.empty()) {
     return FatError::not_empty;
   }
   FatEntry entry = *found;
-  FatError deleted = delete_slots(place.value.directory, entry);
+  Directory directory = *place.value.directory;
+  FatError deleted = delete_slots(directory, entry);
   if (deleted == FatError::ok) {
     free_chain(entry.entry.first_cluster);
   }
@@ -514,7 +581,7 @@ FatError FatVolume::rename(std::string_view from, std::string_view to) {
     return FatError::invalid_name;
   }
   bool same_directory =
-      source.value.directory.first_cluster == target.value.directory.first_cluster;
+      source.value.directory->first_cluster == target.value.directory->first_cluster;
   const FatEntry moving = *source.value.found;
   // Only a change of case may find the file itself under its new name.
   if (target.value.found != nullptr &&
@@ -524,8 +591,9 @@ FatError FatVolume::rename(std::string_view from, std::string_view to) {
   if (!same_directory && moving.is_directory()) {
     return FatError::access_denied;
   }
-  Directory& from_directory = source.value.directory;
-  Directory& to_directory = same_directory ? source.value.directory : target.value.directory;
+  Directory from_directory = *source.value.directory;
+  Directory other_directory = same_directory ? Directory() : *target.value.directory;
+  Directory& to_directory = same_directory ? from_directory : other_directory;
   // The old entry goes before the new one is written: a stop between leaves lost clusters,
   // never two names for one chain.
   std::erase_if(to_directory.listing.short_names,
@@ -559,7 +627,7 @@ FatError FatVolume::replace(std::string_view from, std::string_view to) {
   const FatEntry* older = target.value.found;
   const FatEntry* newer = source.value.found;
   bool same_directory =
-      source.value.directory.first_cluster == target.value.directory.first_cluster;
+      source.value.directory->first_cluster == target.value.directory->first_cluster;
   if (newer == nullptr || older == nullptr ||
       (same_directory && older->short_slot == newer->short_slot)) {
     return rename(from, to);
@@ -572,8 +640,9 @@ FatError FatVolume::replace(std::string_view from, std::string_view to) {
   }
   const FatEntry moving = *newer;
   const FatEntry replaced = *older;
-  Directory& from_directory = source.value.directory;
-  Directory& to_directory = same_directory ? source.value.directory : target.value.directory;
+  Directory from_directory = *source.value.directory;
+  Directory other_directory = same_directory ? Directory() : *target.value.directory;
+  Directory& to_directory = same_directory ? from_directory : other_directory;
   // The new file's own entry goes first: a stop then leaves its clusters lost and the older
   // file whole, never two entries on one chain.
   FatError deleted = delete_slots(from_directory, moving);
@@ -621,14 +690,16 @@ FatError FatVolume::make_directory(std::string_view path, std::uint16_t date, st
   encode_short_entry(dot, std::span<std::uint8_t>(cluster).first(slot_bytes));
   ShortEntry dot_dot = dot;
   dot_dot.name[1] = '.';
-  dot_dot.first_cluster = place.value.directory.first_cluster;
+  dot_dot.first_cluster = place.value.directory->first_cluster;
   encode_short_entry(dot_dot, std::span<std::uint8_t>(cluster).subspan(slot_bytes, slot_bytes));
+  forget(run.value.first);
   FatError done = write_clusters(run.value.first, cluster);
   if (done == FatError::ok) {
     done = flush_table();
   }
+  Directory directory = *place.value.directory;
   if (done == FatError::ok) {
-    done = add_entry(place.value.directory, place.value.name, dot);
+    done = add_entry(directory, place.value.name, dot);
   }
   if (done != FatError::ok) {
     table_.set(run.value.first, 0);
@@ -651,9 +722,11 @@ FatError FatVolume::set_date_time(std::string_view path, std::uint16_t date, std
   entry.date = date;
   entry.time = time;
   std::uint32_t slot = place.value.found->short_slot;
-  encode_short_entry(entry, std::span<std::uint8_t>(place.value.directory.slots)
-                                .subspan(std::size_t{slot} * slot_bytes, slot_bytes));
-  return write_slots(place.value.directory, slot, 1);
+  Directory directory = *place.value.directory;
+  encode_short_entry(
+      entry,
+      std::span<std::uint8_t>(directory.slots).subspan(std::size_t{slot} * slot_bytes, slot_bytes));
+  return write_slots(directory, slot, 1);
 }
 
 FatError FatVolume::set_attributes(std::string_view path, std::uint8_t attributes) {
@@ -668,11 +741,12 @@ FatError FatVolume::set_attributes(std::string_view path, std::uint8_t attribute
     return place.value.name.empty() ? FatError::access_denied : FatError::not_found;
   }
   std::uint32_t slot = place.value.found->short_slot;
-  std::uint8_t& stored = place.value.directory.slots[std::size_t{slot} * slot_bytes + 11];
+  Directory directory = *place.value.directory;
+  std::uint8_t& stored = directory.slots[std::size_t{slot} * slot_bytes + 11];
   constexpr std::uint8_t settable = fat_attribute::read_only | fat_attribute::hidden |
                                     fat_attribute::system | fat_attribute::archive;
   stored = static_cast<std::uint8_t>((stored & ~settable) | (attributes & settable));
-  return write_slots(place.value.directory, slot, 1);
+  return write_slots(directory, slot, 1);
 }
 
 FatResult<std::uint32_t> FatVolume::free_lost_clusters() {
@@ -682,15 +756,15 @@ FatResult<std::uint32_t> FatVolume::free_lost_clusters() {
   std::vector<bool> reached(std::size_t{geometry_.cluster_count} + 2, false);
   std::vector<std::uint32_t> waiting = {0};
   while (!waiting.empty()) {
-    FatResult<Directory> directory = load_directory(waiting.back());
+    FatResult<SharedDirectory> directory = load_directory(waiting.back());
     waiting.pop_back();
     if (!directory.ok()) {
       return {directory.error};
     }
-    for (std::uint32_t cluster : directory.value.clusters) {
+    for (std::uint32_t cluster : directory.value->clusters) {
       reached[cluster] = true;
     }
-    for (const FatEntry& found : directory.value.listing.entries) {
+    for (const FatEntry& found : directory.value->listing.entries) {
       std::uint32_t first = found.entry.first_cluster;
       if (first == 0 || (found.is_directory() && reached[first])) {
         // A directory reached twice (a loop of subdirectories) is walked once.
@@ -725,6 +799,7 @@ FatResult<std::uint32_t> FatVolume::free_lost_clusters() {
     return {FatError::read_only};
   }
   for (std::uint32_t cluster : lost) {
+    forget(cluster);
     table_.set(cluster, 0);
   }
   return {FatError::ok, static_cast<std::uint32_t>(lost.size())};
@@ -735,10 +810,33 @@ FatError FatVolume::sync() {
   if (flushed != FatError::ok) {
     return flushed;
   }
+  if (!unsynced_) {
+    return FatError::ok;
+  }
   if (!store_->sync()) {
     return FatError::write_failed;
   }
+  unsynced_ = false;
   return FatError::ok;
+}
+
+bool FatVolume::has_unwritten_changes() const {
+  return unsynced_ || !table_.changed_runs().empty();
+}
+
+bool FatVolume::write_store(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+  // A write that fails may still have put part of its bytes on the medium.
+  unsynced_ = true;
+  if (!store_->write(offset, bytes)) {
+    return false;
+  }
+  // The medium starts taking the copies while the next ones are read.
+  written_since_writeback_ += bytes.size();
+  if (written_since_writeback_ >= writeback_step) {
+    store_->start_writeback();
+    written_since_writeback_ = 0;
+  }
+  return true;
 }
 
 }  // namespace dos

@@ -2,6 +2,7 @@
 #define DSPAN_DOS_HOST_FAT_VOLUME_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -72,7 +73,13 @@ class FatVolume {
   /// Frees every cluster marked used that no entry reaches, as fsck does; the count freed.
   FatResult<std::uint32_t> free_lost_clusters();
   /// Puts every change on the medium: the table, to every copy, then the store's own sync.
+  /// Nothing is synced when nothing was written since the last sync.
   FatError sync();
+  /// Whether a change is not yet on the medium: the table not flushed, or a write not synced.
+  bool has_unwritten_changes() const;
+  /// Writes made through an earlier mount of this medium are not synced yet: the next sync
+  /// must sync the store.
+  void owe_sync() { unsynced_ = true; }
 
  private:
   friend class FatFileWriter;
@@ -87,8 +94,9 @@ class FatVolume {
     std::uint32_t first = 0;
     std::uint32_t count = 0;
   };
+  using SharedDirectory = std::shared_ptr<const Directory>;
   struct Place {
-    Directory directory;
+    SharedDirectory directory;
     std::string name;
     const FatEntry* found = nullptr;
   };
@@ -96,7 +104,12 @@ class FatVolume {
   FatVolume(std::unique_ptr<ByteStore> store, const FatGeometry& geometry, FatTable table);
 
   FatResult<std::vector<std::uint32_t>> chain(std::uint32_t first, std::uint64_t most) const;
-  FatResult<Directory> load_directory(std::uint32_t first_cluster);
+  /// The directory as last read or written; read from the medium the first time.
+  FatResult<SharedDirectory> load_directory(std::uint32_t first_cluster);
+  FatResult<Directory> read_directory(std::uint32_t first_cluster);
+  /// Keeps `directory` as written, its listing taken again from its slots.
+  void remember(const Directory& directory);
+  void forget(std::uint32_t first_cluster) { directories_.erase(first_cluster); }
   FatResult<Place> place_of(std::string_view path);
   FatError write_slots(const Directory& directory, std::uint32_t first, std::uint32_t count);
   FatError claim_slots(Directory& directory, std::uint32_t count, std::uint32_t& first);
@@ -110,10 +123,18 @@ class FatVolume {
   FatError flush_table();
   FatError commit_file(std::uint32_t directory, std::string_view name, const ShortEntry& entry);
 
+  /// The store's write, remembered until the next sync.
+  bool write_store(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+
   std::unique_ptr<ByteStore> store_;
+  bool unsynced_ = false;
+  std::uint64_t written_since_writeback_ = 0;
   FatGeometry geometry_;
   FatTable table_;
   std::uint32_t next_free_ = 2;
+  // Directories by first cluster: nothing but this volume writes the medium while it is
+  // mounted, so each is read once.
+  std::map<std::uint32_t, SharedDirectory> directories_;
   int open_writers_ = 0;
 };
 

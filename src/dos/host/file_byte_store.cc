@@ -104,8 +104,17 @@ bool FileByteStore::write(std::uint64_t offset, std::span<const std::uint8_t> by
   return true;
 }
 
+void FileByteStore::start_writeback() {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  if (writable_)
+    sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 bool FileByteStore::sync() {
-  return !writable_ || fsync(fd_) == 0;
+  // The image's bytes and what finds them (its blocks, its size); the host's times of the image
+  // file are nothing the filesystem inside needs, and syncing them costs a journal commit.
+  return !writable_ || fdatasync(fd_) == 0;
 }
 
 }  // namespace dos

@@ -27,6 +27,7 @@ class FileByteStore : public ByteStore {
   bool read(std::uint64_t offset, std::span<std::uint8_t> into) override;
   bool write(std::uint64_t offset, std::span<const std::uint8_t> bytes) override;
   bool sync() override;
+  void start_writeback() override;
 
  private:
   FileByteStore(int fd, std::uint64_t size, bool writable);

@@ -442,6 +442,37 @@ TEST_P(FatDiskBadImageTest, IsNotReadyAndNeverWritten) {
   EXPECT_EQ(disk.free_bytes(image), mdir_free_bytes(image));
 }
 
+TEST(FatDiskTest, AMediumLetGoIsReadAgainOnlyWhenItsImageWasTouched) {
+  pty::TempDir dir;
+  const std::string image = dir / "disk.img";
+  fat_test::make_image(image, "1440");
+  dos::FatDisk disk(image);
+  ASSERT_EQ(write_whole(disk, image, "A.DAT", content_of(3000, 1), test_moment()), 0);
+  sync_image(disk);
+  disk.let_medium_go();
+  EXPECT_EQ(read_whole(disk, image + "/A.DAT"), content_of(3000, 1));
+
+  // Changed in place while the key was awaited, as mcopy changes it.
+  pty::write_file(dir / "C.TXT", content_of(700, 2));
+  disk.let_medium_go();
+  ASSERT_EQ(
+      run("mcopy -i " + shell_quoted(image) + " " + shell_quoted(dir / "C.TXT") + " ::").status, 0);
+  EXPECT_EQ(listed(disk, image), (std::vector<std::string>{".", "..", "A.DAT", "C.TXT"}));
+  EXPECT_EQ(read_whole(disk, image + "/C.TXT"), content_of(700, 2));
+  EXPECT_EQ(disk.free_bytes(image), mdir_free_bytes(image));
+  ASSERT_EQ(write_whole(disk, image, "B.DAT", content_of(5000, 3), test_moment()), 0);
+  sync_image(disk);
+  expect_clean(image);
+
+  // Another image put in its place.
+  const std::string other = dir / "other.img";
+  fat_test::make_image(other, "1440");
+  disk.let_medium_go();
+  std::filesystem::rename(other, image);
+  EXPECT_EQ(listed(disk, image), (std::vector<std::string>{".", ".."}));
+  EXPECT_EQ(disk.free_bytes(image), mdir_free_bytes(image));
+}
+
 TEST(FatDiskTest, APathOutsideTheImageIsNeverTheHosts) {
   pty::TempDir dir;
   const std::string image = dir / "disk.img";
