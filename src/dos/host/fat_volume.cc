@@ -13,7 +13,7 @@ namespace dos {
 namespace {
 
 // Writes between two starts of the medium's writeback.
-constexpr std::uint64_t writeback_step = 256 * 1024;
+constexpr std::uint64_t writeback_step = std::uint64_t{256} * 1024;
 
 // No directory holds more entries than FAT allows one to.
 constexpr std::uint32_t most_directory_slots = 65536;
