@@ -27,8 +27,11 @@ constexpr std::string_view no_drive = "/DSPAN: Destination MUST contain drive in
 constexpr std::string_view too_few = "/DSPAN: Not enough arguments";
 // A file specification that matches nothing, so a session handed over gathers no files.
 constexpr std::string_view nothing = "/nonexistent-dspan-test-dir/*.*";
-// A drive root that is not there: a drive with no disk in it.
-constexpr std::string_view no_folder = "/nonexistent-dspan-test-dir";
+/// A drive root that is not there: a drive with no disk in it. The drive is claimed by its root,
+/// so each test process names its own, or two tests run side by side would find the drive in use.
+std::string no_folder() {
+  return "/nonexistent-dspan-test-dir-" + std::to_string(::getpid());
+}
 
 /// What a run of the command line did: its end, its standard output and its state after.
 struct RunResult {
@@ -179,7 +182,7 @@ TEST(CommandLine, EndsWithAClosingMessageOnAFaultyCommandLine) {
 }
 
 TEST(CommandLine, LogModeNeedsNoFileSpecification) {
-  const test_support::ScopedEnv no_disk_in_a("DSPAN_DRIVE_A", std::string(no_folder));
+  const test_support::ScopedEnv no_disk_in_a("DSPAN_DRIVE_A", no_folder());
   for (const char* letter : {"L", "l", "Log"}) {
     SCOPED_TRACE(letter);
     const RunResult r = run_with({letter, "a:\\SET"});
@@ -209,10 +212,10 @@ TEST(CommandLine, ModeLetterDestinationAndDriveHandedToTheSession) {
       {{"N", "\xE1:", std::string(nothing)}, true, (0xE1 & ~0x20) - 64},
   };
   // No disk is in any drive, so a session that gets as far as a disk can write nothing anywhere.
-  const test_support::ScopedEnv no_a("DSPAN_DRIVE_A", std::string(no_folder));
-  const test_support::ScopedEnv no_b("DSPAN_DRIVE_B", std::string(no_folder));
-  const test_support::ScopedEnv no_c("DSPAN_DRIVE_C", std::string(no_folder));
-  const test_support::ScopedEnv no_z("DSPAN_DRIVE_Z", std::string(no_folder));
+  const test_support::ScopedEnv no_a("DSPAN_DRIVE_A", no_folder());
+  const test_support::ScopedEnv no_b("DSPAN_DRIVE_B", no_folder());
+  const test_support::ScopedEnv no_c("DSPAN_DRIVE_C", no_folder());
+  const test_support::ScopedEnv no_z("DSPAN_DRIVE_Z", no_folder());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
     const RunResult r = run_with(c.arguments);
