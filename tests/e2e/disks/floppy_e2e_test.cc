@@ -2,10 +2,7 @@
 // filled by dosfstools and mtools: every disk of the set fits its image, and a disk the set
 // left full is full on the image too.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -17,43 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "harness/fat_tools.h"
 #include "harness/set_run.h"
 #include "pty/temp_tree.h"
 #include "table/index_file.h"
 
-extern char** environ;
-
 namespace {
 
-/// The first of `candidates` that can be run, empty when none.
-std::string tool(std::initializer_list<const char*> candidates) {
-  for (const char* path : candidates)
-    if (::access(path, X_OK) == 0)
-      return path;
-  return "";
-}
-
-/// Runs `argv`; whether it succeeded and wrote no complaint. mcopy goes on past a file that
-/// does not fit and may still end with status 0, but it always says so.
-bool run_tool(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& arg : argv)
-    args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  pty::TempDir scratch;
-  const std::string complaints = scratch / "stderr";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, complaints.c_str(), O_WRONLY | O_CREAT, 0600);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned == 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0 && pty::read_file(complaints).empty();
-}
+using fat_tools::run_tool;
+using fat_tools::tool;
 
 struct SetOnFloppies {
   const char* what;
@@ -96,7 +65,7 @@ class FloppyTest : public set_run::SetTest, public ::testing::WithParamInterface
     std::vector<std::string> argv = {mcopy_, "-i", image};
     argv.insert(argv.end(), files.begin(), files.end());
     argv.push_back(std::string_view(set.destination) == "A:" ? "::/" : "::/SAVE/");
-    return run_tool(argv);
+    return run_tool(argv).has_value();
   }
 
   /// The directory of disk `disk` the set's files go to.
