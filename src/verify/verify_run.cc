@@ -22,8 +22,10 @@
 
 namespace {
 
-/// Each of the two files of a comparison is read in pieces of this size.
-constexpr std::size_t compare_piece = std::size_t{128} * 1024;
+/// Each of the two files of a comparison is read in pieces of this size: small against the
+/// host's read-ahead, so that the reading ahead of both files keeps in front of the reads (the
+/// comparison took almost twice as long with pieces of 128 KiB).
+constexpr std::size_t compare_piece = std::size_t{32} * 1024;
 
 /// A gathered source and the index line of its copy.
 struct SourceOfCopy {

@@ -134,8 +134,8 @@ class DiskInterface {
   /// everything written on the filesystem that holds it, with any write-back error on it since
   /// the descriptor was opened.
   virtual int sync(int fd, bool whole_filesystem) = 0;
-  /// Tells the disk how the file open as `fd` is read: in order, and, with `from_medium`, never
-  /// from what is cached of it (its cached pages are let go).
+  /// Tells the disk how the file open as `fd` is read: with `from_medium`, never from what is
+  /// cached of it (its cached pages are let go).
   virtual void advise_reading(int fd, bool from_medium) = 0;
 
   /// The bytes free to an ordinary user on the filesystem holding `host_path`.

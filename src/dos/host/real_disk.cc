@@ -310,12 +310,11 @@ int RealDiskInterface::sync(int fd, [[maybe_unused]] bool whole_filesystem) {
 }
 
 void RealDiskInterface::advise_reading([[maybe_unused]] int fd, [[maybe_unused]] bool from_medium) {
+  // No hint of sequential reading: the larger read-ahead it asks for slowed the reading of two
+  // files side by side, as a comparison reads them.
 #if defined(POSIX_FADV_DONTNEED)
   if (from_medium)
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-#endif
-#if defined(POSIX_FADV_SEQUENTIAL)
-  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
 }
 
