@@ -71,7 +71,7 @@ TEST(PackedStamp, EachMomentInTurnIsItsOwn) {
 TEST(LocalMoment, IsTheMinuteOfTheZoneSetNow) {
   const std::time_t at_utc = utc(1992, 8, 27, 9, 5, 0);
   for (const auto& [zone, moment] :
-       {std::pair{"UTC0", at_utc}, {"EET-2", at_utc - 2 * 3600}, {"UTC0", at_utc}}) {
+       {std::pair{"UTC0", at_utc}, {"EET-2", at_utc - std::time_t{2} * 3600}, {"UTC0", at_utc}}) {
     test_support::ScopedEnv set("TZ", zone);
     EXPECT_EQ(dos::local_moment(1992, 8, 27, 9, 5), moment) << zone;
   }
