@@ -10,10 +10,18 @@
 #include <iostream>
 
 #include "dos/disk/key_wait.h"
+#include "dos/host/host_dates.h"
 
 namespace test_support {
 
 namespace {
+
+/// The platform keeps its last date conversions for a zone the program never changes: a
+/// test's change must reach both.
+void use_zone_set() {
+  ::tzset();
+  dos::forget_known_dates();
+}
 
 void set_variable(const std::string& name, const std::optional<std::string>& value) {
   if (value)
@@ -21,7 +29,7 @@ void set_variable(const std::string& name, const std::optional<std::string>& val
   else
     ::unsetenv(name.c_str());
   if (name == "TZ")
-    ::tzset();
+    use_zone_set();
   // The platform reads a drive's settings once between key waits: a test's change is one.
   if (name.starts_with("DSPAN_DRIVE_"))
     dos::after_key_wait();
@@ -54,7 +62,7 @@ ScopedEnv::~ScopedEnv() {
 
 void use_utc() {
   ::setenv("TZ", "UTC", 1);
-  ::tzset();
+  use_zone_set();
 }
 
 RedirectedFd::RedirectedFd(int fd, int replacement) : fd_(fd), saved_(::dup(fd)) {

@@ -218,7 +218,7 @@ std::optional<FindRecord> find_entry(std::string_view path) {
   return record;
 }
 
-std::optional<bool> last_found_is_link(const std::string& host_path) {
+std::optional<bool> last_found_is_link(std::string_view host_path) {
   if (!last_found || last_found->path != host_path) {
     return std::nullopt;
   }

@@ -57,7 +57,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name);
 /// Whether the file at `host_path`, when it is the entry find_first or find_next reported
 /// last, was then a symbolic link; nothing for any other path. Gathering asks that of each
 /// file straight after finding it, so the answer is given once and forgotten at a key wait.
-std::optional<bool> last_found_is_link(const std::string& host_path);
+std::optional<bool> last_found_is_link(std::string_view host_path);
 /// Forgets the entry reported last: after a key wait it may be another disk's.
 void forget_last_found();
 

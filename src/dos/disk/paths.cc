@@ -10,6 +10,16 @@ std::string cut(std::string_view part) {
   return std::string(part.substr(0, max_part));
 }
 
+/// Where the last separator of `path` is; npos when it has none. A scan of its own: a set of
+/// two characters would be searched for again at every character.
+std::size_t last_separator(std::string_view path) {
+  for (std::size_t at = path.size(); at > 0; --at) {
+    if (is_separator(path[at - 1]))
+      return at - 1;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace
 
 PathParts split_path(std::string_view path) {
@@ -19,7 +29,7 @@ PathParts split_path(std::string_view path) {
     parts.drive = std::string(path.substr(0, 2));
     path.remove_prefix(2);
   }
-  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t separator = last_separator(path);
   const std::size_t name_start = separator == std::string_view::npos ? 0 : separator + 1;
   parts.directory = cut(path.substr(0, name_start));
   const std::string_view name = path.substr(name_start);
@@ -60,7 +70,7 @@ std::string make_path(std::string_view drive, std::string_view directory, std::s
 
 std::size_t last_component_start(std::string_view path) {
   const std::size_t after_drive = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-  const std::size_t separator = path.find_last_of("\\/");
+  const std::size_t separator = last_separator(path);
   return separator == std::string_view::npos || separator < after_drive ? after_drive
                                                                         : separator + 1;
 }

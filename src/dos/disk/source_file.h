@@ -39,6 +39,8 @@ class SourceFile {
   bool changed_since_open() const;
   /// What the file was at the open.
   SourceLook look_at_open() const;
+  /// The file's size at the open: its stamp left unpacked.
+  std::uint64_t size_at_open() const { return opened_size_; }
   /// What the file is now; nothing when no file is open or it cannot be looked at.
   std::optional<SourceLook> look_now() const;
   void close();

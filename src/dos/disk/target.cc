@@ -205,7 +205,7 @@ std::size_t target_write(std::span<const std::byte> bytes) {
 
 std::size_t target_copy_from(const SourceFile& source, std::size_t count) {
   if (!target || target->failed || target->copy_refused ||
-      source.look_at_open().size < kernel_copy_from || !flush(*target)) {
+      source.size_at_open() < kernel_copy_from || !flush(*target)) {
     return 0;
   }
   std::size_t copied = 0;

@@ -44,6 +44,9 @@ struct Drive {
 /// The drive mapping: every drive's, kept from one key wait to the next.
 std::array<Drive, 26> drives;
 
+/// The real root of a drive that is not there.
+const std::optional<std::string> no_real_root;
+
 std::string without_trailing_slashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') {
     path.pop_back();
@@ -159,6 +162,14 @@ DrivePath on_drive(std::string_view dos_path) {
   return DrivePath{drive, names_below_root(dos_path.substr(2))};
 }
 
+/// `host` joined with `name` in place, as joined() would give it.
+void append_name(std::string& host, std::string_view name) {
+  if (host.empty() || host.back() != '/') {
+    host += '/';
+  }
+  host += name;
+}
+
 /// Checks that `directory`, below the root, is a directory and no link: ok() or the DOS error.
 Status check_directory(Drive& drive, const std::string& directory) {
   if (drive.checked_directories.count(directory) != 0) {
@@ -179,14 +190,15 @@ Status check_directory(Drive& drive, const std::string& directory) {
 }
 
 /// The real path of the file at `host_path`: its directory's is kept for the next file there.
-std::optional<std::string> real_path_of_file(Drive& drive, const std::string& host_path) {
+std::optional<std::string> real_path_of_file(Drive& drive, std::string_view host_path) {
   std::optional<bool> is_link = last_found_is_link(host_path);
   if (!is_link) {
-    const std::optional<FileStatus> info = disks().status(host_path, Links::not_followed);
+    const std::optional<FileStatus> info =
+        disks().status(std::string(host_path), Links::not_followed);
     is_link = info && info->is_link();
   }
   if (*is_link) {
-    return real_path(host_path);
+    return real_path(std::string(host_path));
   }
   const std::string directory = parent_directory(host_path);
   auto found = drive.real_directories.find(directory);
@@ -197,6 +209,15 @@ std::optional<std::string> real_path_of_file(Drive& drive, const std::string& ho
     return std::nullopt;
   }
   return joined(*found->second, last_component(host_path));
+}
+
+/// The real path of the drive's root as resolved now (links followed), kept until the key wait;
+/// nothing when the drive is not there.
+const std::optional<std::string>& real_root_of(Drive& drive) {
+  if (drive.root && !drive.real_root) {
+    drive.real_root = real_path(*drive.root);
+  }
+  return drive.root ? drive.real_root : no_real_root;
 }
 
 /// Whether the real path `path` is `root` or lies below it.
@@ -222,7 +243,7 @@ std::optional<std::string> mapped_host_path(std::string_view dos_path) {
   }
   std::string host = *path.drive->root;
   for (const std::string_view name : path.names) {
-    host = joined(host, name);
+    append_name(host, name);
   }
   return host;
 }
@@ -243,29 +264,24 @@ PathToChange host_path_to_change(std::string_view dos_path) {
         return PathToChange{{}, status};
       }
     }
-    host = joined(host, path.names[i]);
+    append_name(host, path.names[i]);
   }
   return PathToChange{std::move(host)};
 }
 
 std::optional<std::string> mapped_real_root(char letter) {
   Drive* drive = drive_of_letter(letter);
-  if (drive == nullptr || !drive->root) {
-    return std::nullopt;
-  }
-  if (!drive->real_root) {
-    drive->real_root = real_path(*drive->root);
-  }
-  return drive->real_root;
+  return drive != nullptr ? real_root_of(*drive) : std::nullopt;
 }
 
 bool lies_on_mapped_drive(std::string_view host_path, char letter) {
   Drive* drive = drive_of_letter(letter);
-  const std::optional<std::string> real_root = mapped_real_root(letter);
+  const std::optional<std::string>& real_root =
+      drive != nullptr ? real_root_of(*drive) : no_real_root;
   if (!real_root) {
     return false;
   }
-  const std::optional<std::string> real = real_path_of_file(*drive, std::string(host_path));
+  const std::optional<std::string> real = real_path_of_file(*drive, host_path);
   return real && at_or_below(*real, *real_root);
 }
 

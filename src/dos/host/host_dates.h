@@ -20,6 +20,10 @@ PackedStamp packed_stamp_of(std::time_t moment);
 /// The host moment of a local date and minute (0 seconds); nothing when it cannot be formed.
 std::optional<std::time_t> local_moment(int year, int month, int day, int hour, int minute);
 
+/// Forgets the last conversion each way, kept for the next file of the same moment. The zone is
+/// the process's own, which the program never changes: a test that sets another TZ calls this.
+void forget_known_dates();
+
 }  // namespace dos
 
 #endif  // DSPAN_DOS_HOST_HOST_DATES_H_

@@ -188,11 +188,23 @@ int RealDiskInterface::make_directory(int directory_fd, const std::string& name,
 }
 
 std::optional<std::uint64_t> RealDiskInterface::free_bytes(const std::string& host_path) {
+#ifdef __linux__
+  // The one call statvfs makes, with none of its conversion: its fragment size is the
+  // filesystem's, or the block size where the filesystem gives none.
+  struct statfs info {};
+  if (statfs(host_path.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  const auto fragment =
+      static_cast<std::uint64_t>(info.f_frsize != 0 ? info.f_frsize : info.f_bsize);
+#else
   struct statvfs info {};
   if (statvfs(host_path.c_str(), &info) != 0) {
     return std::nullopt;
   }
-  return static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+  const auto fragment = static_cast<std::uint64_t>(info.f_frsize);
+#endif
+  return static_cast<std::uint64_t>(info.f_bavail) * fragment;
 }
 
 int RealDiskInterface::open_at(int directory_fd, const std::string& name, int flags) {

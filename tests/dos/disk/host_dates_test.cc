@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <utility>
 
 #include "pty/test_support.h"
 
@@ -46,6 +47,33 @@ TEST(PackedStamp, IsLocalTimeClampedToTheDirectoryRange) {
     const dos::PackedStamp stamp = dos::packed_stamp_of(c.moment);
     EXPECT_EQ(stamp.date, c.date) << c.zone << " " << c.moment;
     EXPECT_EQ(stamp.time, c.time) << c.zone << " " << c.moment;
+  }
+}
+
+TEST(PackedStamp, EachMomentInTurnIsItsOwn) {
+  // Berlin's clocks went from 02:00 to 03:00 at 01:00 UTC on 2024-03-31: each moment is packed
+  // as itself whatever was packed just before, the same one again too.
+  test_support::ScopedEnv zone("TZ", "Europe/Berlin");
+  const StampCase cases[] = {
+      {"", utc(2024, 3, 31, 0, 59, 58), 0x587F, 0x0F7D},  // 01:59:58
+      {"", utc(2024, 3, 31, 0, 59, 58), 0x587F, 0x0F7D},
+      {"", utc(2024, 3, 31, 1, 0, 0), 0x587F, 0x1800},  // 03:00:00
+      {"", utc(2024, 3, 31, 1, 0, 2), 0x587F, 0x1801},
+      {"", utc(2024, 3, 31, 0, 59, 58), 0x587F, 0x0F7D},
+  };
+  for (const StampCase& c : cases) {
+    const dos::PackedStamp stamp = dos::packed_stamp_of(c.moment);
+    EXPECT_EQ(stamp.date, c.date) << c.moment;
+    EXPECT_EQ(stamp.time, c.time) << c.moment;
+  }
+}
+
+TEST(LocalMoment, IsTheMinuteOfTheZoneSetNow) {
+  const std::time_t at_utc = utc(1992, 8, 27, 9, 5, 0);
+  for (const auto& [zone, moment] :
+       {std::pair{"UTC0", at_utc}, {"EET-2", at_utc - std::time_t{2} * 3600}, {"UTC0", at_utc}}) {
+    test_support::ScopedEnv set("TZ", zone);
+    EXPECT_EQ(dos::local_moment(1992, 8, 27, 9, 5), moment) << zone;
   }
 }
 
