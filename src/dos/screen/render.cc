@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <span>
+#include <type_traits>
 
 #include "dos/screen/cp437.h"
 
@@ -40,6 +43,29 @@ void append_cursor_move(std::string& out, int row, int column) {
   out += 'H';
 }
 
+/// The columns of a row to draw, `first` to `last`; none when `last` is before `first`.
+struct ColumnSpan {
+  int first = 1;
+  int last = 0;
+};
+
+/// From the first cell of `row` that differs from the previous screen to the last one; the
+/// whole row when there is no previous screen. Only the first `columns` columns count.
+ColumnSpan changed_columns(const TextScreen* previous, const TextScreen& current, int row,
+                           int columns) {
+  if (previous == nullptr)
+    return {1, columns};
+  const std::span<const Cell> now(&current.at(row, 1), static_cast<std::size_t>(columns));
+  const std::span<const Cell> before(&previous->at(row, 1), now.size());
+  // Most of a drawing leaves most rows as they were.
+  static_assert(std::has_unique_object_representations_v<Cell>, "cells compare as bytes");
+  if (std::memcmp(now.data(), before.data(), now.size_bytes()) == 0)
+    return {};
+  const auto first = std::mismatch(now.begin(), now.end(), before.begin()).first;
+  const auto last = std::mismatch(now.rbegin(), now.rend(), before.rbegin()).first;
+  return {static_cast<int>(first - now.begin()) + 1, static_cast<int>(now.rend() - last)};
+}
+
 }  // namespace
 
 std::string attribute_sgr(std::uint8_t attribute, bool monochrome) {
@@ -65,7 +91,8 @@ std::string render_screen(const TextScreen* previous, const TextScreen& current,
   const int columns = std::clamp(style.columns, 0, screen_columns);
   int drawn_attribute = -1;
   for (int row = 1; row <= rows; ++row) {
-    for (int column = 1; column <= columns; ++column) {
+    const ColumnSpan changed = changed_columns(previous, current, row, columns);
+    for (int column = changed.first; column <= changed.last; ++column) {
       const Cell& cell = current.at(row, column);
       if (previous != nullptr && previous->at(row, column) == cell)
         continue;

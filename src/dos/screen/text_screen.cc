@@ -33,14 +33,18 @@ int screen_height(int mode) {
 /// Moves the rectangle's rows `lines` up (or down), blanking the rows that come free.
 void scroll_rectangle(bool up, int lines, int top, int bottom, int left, int right, Cell blank) {
   const int height = bottom - top + 1;
+  const int width = right - left + 1;
   if (lines == 0 || lines > height)
     lines = height;
   for (int step = 0; step < height; ++step) {
     const int row = up ? top + step : bottom - step;
     const int source = up ? row + lines : row - lines;
     const bool from_inside = up ? source <= bottom : source >= top;
-    for (int column = left; column <= right; ++column)
-      g_screen.at(row, column) = from_inside ? g_screen.at(source, column) : blank;
+    Cell* const target = &g_screen.at(row, left);
+    if (from_inside)
+      std::copy_n(&g_screen.at(source, left), width, target);
+    else
+      std::fill_n(target, width, blank);
   }
   g_touched = true;
 }
@@ -105,10 +109,15 @@ void screen_put_text(int row, int column, int attribute, std::string_view text) 
   const int count = std::min(width - column + 1, static_cast<int>(text.size()));
   if (count < 1 || column < 1)
     return;
-  for (int i = 0; i < count; ++i) {
-    screen_set_cursor(row, column + i);
-    screen_put_char(static_cast<unsigned char>(text[i]), attribute, 1);
-  }
+  // As a character at a time would leave it: the cursor on the last character.
+  screen_set_cursor(row, column + count - 1);
+  g_touched = true;
+  if (row > screen_rows)
+    return;  // the rows below 25 of modes 11h and 12h are off the grid
+  const auto shown_attribute = static_cast<std::uint8_t>(low_byte(attribute));
+  Cell* const cells = &g_screen.at(row, column);
+  for (int i = 0; i < count; ++i)
+    cells[i] = Cell{static_cast<std::uint8_t>(text[i]), shown_attribute};
 }
 
 void screen_show() {
