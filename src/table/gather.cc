@@ -27,12 +27,15 @@ std::string specification_prefix(std::string_view specification) {
   return std::string(specification.substr(0, dos::last_component_start(specification)));
 }
 
-/// The specification with its last component replaced by the found name.
+/// The specification with its last component replaced by the found name. The prefix ends with
+/// its drive or a separator, and a name that may be gathered holds no drive or separator.
 std::string source_path(std::string_view prefix, std::string_view bare_name) {
-  const std::size_t drive_length = prefix.size() >= 2 && prefix[1] == ':' ? 2 : 0;
-  const dos::PathParts parts = dos::split_path(bare_name);
-  return dos::make_path(prefix.substr(0, drive_length), prefix.substr(drive_length), parts.base,
-                        parts.extension);
+  const std::string_view name = dos::up_to_nul(bare_name);
+  std::string path;
+  path.reserve(prefix.size() + name.size());
+  path += prefix;
+  path += name;
+  return path;
 }
 
 /// The set's own disks are never its sources: the disk in the drive changes as the run goes on.
