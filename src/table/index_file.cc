@@ -11,6 +11,7 @@
 #include "dos/disk/files.h"
 #include "dos/disk/find.h"
 #include "dos/disk/output_file.h"
+#include "dos/disk/paths.h"
 #include "dos/disk/source_file.h"
 #include "dos/program_end.h"
 #include "table/listable.h"
@@ -111,9 +112,8 @@ void put_name(std::span<char, name_field_length> field, std::string_view name) {
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
     name.remove_prefix(2);
-  const std::size_t separator = name.find_last_of("\\/");
-  if (separator != std::string_view::npos)
-    name.remove_prefix(separator + 1);
+  const auto after_separator = std::find_if(name.rbegin(), name.rend(), dos::is_separator);
+  name.remove_prefix(static_cast<std::size_t>(name.rend() - after_separator));
   const std::size_t dot = name.rfind('.');
   const std::string_view base = name.substr(0, std::min(dot, name.size()));
   const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot);
