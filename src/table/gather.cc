@@ -1,5 +1,6 @@
 #include "table/gather.h"
 
+#include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -116,8 +117,9 @@ FileRecord found_record(const dos::FindRecord& found, const std::string& path) {
 }
 
 /// What one gathering has taken so far, by upper-cased bare name: the number of its record in
-/// the scratch file, which holds the path it came from.
-using GatheredNames = std::unordered_map<std::string, std::size_t>;
+/// the scratch file, which holds the path it came from. Its nodes are let go together, at the
+/// end of the gathering.
+using GatheredNames = std::pmr::unordered_map<std::string, std::size_t>;
 
 /// What the gathering of one run carries from file to file.
 struct Gatherer {
@@ -201,13 +203,14 @@ std::vector<std::string> gather_files(std::span<const std::string> specification
   if (old_index != nullptr)
     old_set.emplace(old_index->entries);
   const char letter = destination.empty() ? '\0' : destination.front();
+  std::pmr::monotonic_buffer_resource names_taken;
   Gatherer gatherer{{letter, dos::empty_disk_room(destination)},
                     scratch,
                     window,
                     old_set ? &*old_set : nullptr,
                     destination,
                     old_index != nullptr ? old_index->last_disk : 0,
-                    {}};
+                    GatheredNames(&names_taken)};
   std::vector<std::string> gave_nothing;
   dos::FindRecord found;
   for (const std::string& specification : specifications) {
