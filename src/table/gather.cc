@@ -29,7 +29,8 @@ std::string specification_prefix(std::string_view specification) {
 }
 
 /// The specification with its last component replaced by the found name. The prefix ends with
-/// its drive or a separator, and a name that may be gathered holds no drive or separator.
+/// its drive or a separator; a name the gathering can take holds no drive and no separator, and
+/// only such a name's path is looked at.
 std::string source_path(std::string_view prefix, std::string_view bare_name) {
   const std::string_view name = dos::up_to_nul(bare_name);
   std::string path;
