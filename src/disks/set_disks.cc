@@ -4,8 +4,9 @@
 
 void SetDisks::note_file(int disk, std::string_view name, KnownFile file) {
   KnownFiles& files = disks_[disk].files;
-  // A copy made over a file of the same name replaces it.
-  files.insert_or_assign(std::string(name), file);
+  // A copy made over a file of the same name replaces it. Files of one size are copied in the
+  // order they were found, by name: each new one mostly goes last.
+  files.insert_or_assign(files.end(), std::string(name), file);
 }
 
 void SetDisks::note_removed(int disk, std::string_view name) {

@@ -14,7 +14,6 @@
 #include "console/text_fields.h"
 #include "disks/disk_prompts.h"
 #include "dos/disk/free_space.h"
-#include "dos/disk/paths.h"
 #include "dos/memory.h"
 #include "dos/program_end.h"
 #include "fill/copy.h"
@@ -22,6 +21,7 @@
 #include "fill/disk_numbering.h"
 #include "fill/earlier_index.h"
 #include "fill/table_order.h"
+#include "table/bare_name.h"
 
 namespace {
 
@@ -148,8 +148,7 @@ struct DriveDisks : FillingDisks {
     const std::span<std::byte> bytes(buffer.bytes.get(), buffer.size);
     const CopyOutcome outcome = copy_file(record, run, bytes);
     if (outcome == CopyOutcome::copied) {
-      const dos::PathParts parts = dos::split_path(significant_name(record));
-      run.disks().copied(disk, parts.base + parts.extension, record.size);
+      run.disks().copied(disk, bare_name(significant_name(record)), record.size);
     }
     return outcome;
   }

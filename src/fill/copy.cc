@@ -12,19 +12,24 @@
 #include "console/copy_progress.h"
 #include "dos/disk/files.h"
 #include "dos/disk/find.h"
-#include "dos/disk/paths.h"
 #include "dos/disk/source_file.h"
 #include "dos/disk/target.h"
 #include "dos/program_end.h"
 #include "dos/screen/console_output.h"
 #include "fill/copy_plan.h"
 #include "fill/source_look.h"
+#include "table/bare_name.h"
 
 namespace {
 
 std::string target_path(std::string_view destination, std::string_view source) {
-  const dos::PathParts parts = dos::split_path(source);
-  return std::string(destination) + "\\" + parts.base + parts.extension;
+  const std::string_view name = bare_name(source);
+  std::string target;
+  target.reserve(destination.size() + 1 + name.size());
+  target += destination;
+  target += '\\';
+  target += name;
+  return target;
 }
 
 /// Writes one pass in pieces; false as soon as a piece does not go out whole (a full disk).
@@ -46,7 +51,7 @@ bool write_pass(std::span<const std::byte> chunk, CopyProgress& progress) {
 }
 
 /// True when the copy on the disk has the size the record was gathered with.
-bool copy_is_whole(const std::string& target, std::int32_t size) {
+bool copy_is_whole(std::string_view target, std::int32_t size) {
   const std::optional<dos::FindRecord> found = dos::find_entry(target);
   return found && static_cast<std::int64_t>(found->size) == size;
 }
@@ -72,11 +77,11 @@ Outcome changed_under_the_copy(const dos::SourceFile& input, FileRecord& record)
   return now && take_look(record, *now) ? Outcome::source_changed : Outcome::not_written;
 }
 
-Outcome copy_once(FileRecord& record, const std::string& source, const std::string& target,
+Outcome copy_once(FileRecord& record, std::string_view source, std::string_view target,
                   std::span<std::byte> buffer, Window& window) {
   dos::SourceFile input;
   if (!input.open(source).ok())
-    fail_on_source("dspan: cannot open the source " + source);
+    fail_on_source("dspan: cannot open the source " + std::string(source));
   const dos::SourceLook opened = input.look_at_open();
   // The very file at the copy's name is the copy only when it is what the record lists.
   if (dos::target_is_open_source(target)) {
@@ -90,8 +95,7 @@ Outcome copy_once(FileRecord& record, const std::string& source, const std::stri
 
   show_long_text(window, source);
   // Gone from the screen again however this copy ends.
-  const dos::PathParts parts = dos::split_path(source);
-  CopyProgress progress(window, parts.base + parts.extension,
+  CopyProgress progress(window, bare_name(source),
                         static_cast<std::uint64_t>(std::max(record.size, 0)));
   // A target that cannot be created is written to no further; the check reports it.
   if (const dos::Status opened_target = dos::target_open(target); !opened_target.ok())
@@ -109,7 +113,7 @@ Outcome copy_once(FileRecord& record, const std::string& source, const std::stri
       if (input.changed_since_open())
         return changed_under_the_copy(input, record);
       fail_on_source("dspan: cannot read all " + std::to_string(record.size) +
-                     " bytes of the source " + source);
+                     " bytes of the source " + std::string(source));
     }
     // A short copy never takes its name.
     if (!write_pass(buffer.first(chunk), progress)) {
@@ -135,7 +139,8 @@ void end_with_failed_copy(std::string_view source) {
 }
 
 CopyOutcome copy_one_file(FileRecord& record, RunContext& run, std::span<std::byte> buffer) {
-  const std::string source(significant_name(record));
+  // The record's name stays as it is while it is copied, even when its size and minute change.
+  const std::string_view source = significant_name(record);
   const std::string target = target_path(run.destination, source);
 
   const Outcome outcome = copy_once(record, source, target, buffer, run.window);

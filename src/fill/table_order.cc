@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <memory_resource>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -114,7 +115,9 @@ std::vector<std::size_t> exchange_sort_order(const FileTable& table) {
 }  // namespace
 
 void drop_duplicates(FileTable& table) {
-  std::unordered_set<std::string_view> kept;
+  // One block for the names seen, not one allocation a name: they are all let go together.
+  std::pmr::monotonic_buffer_resource names_seen;
+  std::pmr::unordered_set<std::string_view> kept(&names_seen);
   kept.reserve(table.size());
   for (FileRecord& record : table) {
     // A dropped entry neither drops a later record nor is dropped again.

@@ -1,5 +1,6 @@
 #include "table/gather.h"
 
+#include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -27,12 +28,16 @@ std::string specification_prefix(std::string_view specification) {
   return std::string(specification.substr(0, dos::last_component_start(specification)));
 }
 
-/// The specification with its last component replaced by the found name.
+/// The specification with its last component replaced by the found name. The prefix ends with
+/// its drive or a separator; a name the gathering can take holds no drive and no separator, and
+/// only such a name's path is looked at.
 std::string source_path(std::string_view prefix, std::string_view bare_name) {
-  const std::size_t drive_length = prefix.size() >= 2 && prefix[1] == ':' ? 2 : 0;
-  const dos::PathParts parts = dos::split_path(bare_name);
-  return dos::make_path(prefix.substr(0, drive_length), prefix.substr(drive_length), parts.base,
-                        parts.extension);
+  const std::string_view name = dos::up_to_nul(bare_name);
+  std::string path;
+  path.reserve(prefix.size() + name.size());
+  path += prefix;
+  path += name;
+  return path;
 }
 
 /// The set's own disks are never its sources: the disk in the drive changes as the run goes on.
@@ -113,8 +118,9 @@ FileRecord found_record(const dos::FindRecord& found, const std::string& path) {
 }
 
 /// What one gathering has taken so far, by upper-cased bare name: the number of its record in
-/// the scratch file, which holds the path it came from.
-using GatheredNames = std::unordered_map<std::string, std::size_t>;
+/// the scratch file, which holds the path it came from. Its nodes are let go together, at the
+/// end of the gathering.
+using GatheredNames = std::pmr::unordered_map<std::string, std::size_t>;
 
 /// What the gathering of one run carries from file to file.
 struct Gatherer {
@@ -198,13 +204,14 @@ std::vector<std::string> gather_files(std::span<const std::string> specification
   if (old_index != nullptr)
     old_set.emplace(old_index->entries);
   const char letter = destination.empty() ? '\0' : destination.front();
+  std::pmr::monotonic_buffer_resource names_taken;
   Gatherer gatherer{{letter, dos::empty_disk_room(destination)},
                     scratch,
                     window,
                     old_set ? &*old_set : nullptr,
                     destination,
                     old_index != nullptr ? old_index->last_disk : 0,
-                    {}};
+                    GatheredNames(&names_taken)};
   std::vector<std::string> gave_nothing;
   dos::FindRecord found;
   for (const std::string& specification : specifications) {

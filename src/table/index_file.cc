@@ -2,26 +2,36 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "dos/disk/files.h"
 #include "dos/disk/find.h"
 #include "dos/disk/output_file.h"
+#include "dos/disk/paths.h"
 #include "dos/disk/source_file.h"
 #include "dos/program_end.h"
 #include "table/listable.h"
 
 namespace {
 
-/// One number column of an index line: right-aligned in `width` columns, that many asterisks
-/// when it does not fit. The index's own rule, whatever the window does with its numbers.
-std::string number_field(std::int64_t value, int width) {
-  const auto columns = static_cast<std::size_t>(width);
-  const std::string digits = std::to_string(value);
-  if (digits.size() > columns)
-    return std::string(columns, '*');
-  return std::string(columns - digits.size(), ' ') + digits;
+/// Puts `value` in one number column of an index line: right-aligned, the column full of
+/// asterisks when it does not fit. The index's own rule, whatever the window does with its
+/// numbers.
+void put_number(std::span<char> column, std::int64_t value) {
+  std::array<char, 20> digits{};  // the longest 64-bit number, its minus included
+  char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+  const auto length = static_cast<std::size_t>(end - digits.data());
+  if (length > column.size()) {
+    std::fill(column.begin(), column.end(), '*');
+    return;
+  }
+  const auto first_digit = column.end() - static_cast<std::ptrdiff_t>(length);
+  std::fill(column.begin(), first_digit, ' ');
+  std::copy(digits.data(), end, first_digit);
 }
 
 /// Reads a number column: an optional minus and digits, with blanks before or after them (an
@@ -92,52 +102,84 @@ std::string index_path(std::string_view destination) {
   return path;
 }
 
-std::string name_field(std::string_view name) {
+namespace {
+
+constexpr std::size_t name_field_length = 12;
+
+/// Puts `name` in the 12 columns of the name field.
+void put_name(std::span<char, name_field_length> field, std::string_view name) {
   name = name.substr(0, name.find('\0'));
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z')))
     name.remove_prefix(2);
-  const std::size_t separator = name.find_last_of("\\/");
-  if (separator != std::string_view::npos)
-    name.remove_prefix(separator + 1);
+  const auto after_separator = std::find_if(name.rbegin(), name.rend(), dos::is_separator);
+  name.remove_prefix(static_cast<std::size_t>(name.rend() - after_separator));
   const std::size_t dot = name.rfind('.');
   const std::string_view base = name.substr(0, std::min(dot, name.size()));
   const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot);
 
-  std::string field(12, ' ');
+  std::fill(field.begin(), field.end(), ' ');
   const std::string_view shown_base = base.substr(0, 8);
   std::copy(shown_base.begin(), shown_base.end(), field.begin() + (8 - shown_base.size()));
   const std::string_view shown_extension = extension.substr(0, 4);
   std::copy(shown_extension.begin(), shown_extension.end(), field.begin() + 8);
-  return field;
 }
 
-namespace {
+/// Puts "08-27-1992", the date columns both lines share, in the 10 columns from `columns`.
+void put_date(std::span<char, 10> columns, const dos::Minute& minute) {
+  put_number(columns.first(2), minute.month);
+  columns[2] = '-';
+  put_number(columns.subspan(3, 2), minute.day);
+  columns[5] = '-';
+  put_number(columns.subspan(6, 4), minute.year);
+}
 
-/// "08-27-1992": the date columns both lines share.
-std::string date_columns(const dos::Minute& minute) {
-  return number_field(minute.month, 2) + '-' + number_field(minute.day, 2) + '-' +
-         number_field(minute.year, 4);
+/// Makes room for `length` more characters at the end of `text`, blank; returns them.
+std::span<char> blank_columns(std::string& text, std::size_t length) {
+  const std::size_t start = text.size();
+  text.resize(start + length, ' ');
+  return std::span<char>(text).subspan(start);
+}
+
+/// Appends the 43 characters of an index line to `text`.
+void append_index_line(std::string& text, std::string_view name, const dos::Minute& minute,
+                       std::int64_t size, int disk) {
+  // " NAME    .EXT 08-27-1992 09:05      512   1"
+  const std::span<char> line = blank_columns(text, index_line_length);
+  put_name(line.subspan<1, name_field_length>(), name);
+  put_date(line.subspan<14, 10>(), minute);
+  put_number(line.subspan(25, 2), minute.hour);
+  line[27] = ':';
+  put_number(line.subspan(28, 2), minute.minute);
+  put_number(line.subspan(31, 8), size);
+  put_number(line.subspan(40, 3), disk);
 }
 
 }  // namespace
 
+std::string name_field(std::string_view name) {
+  std::string field(name_field_length, ' ');
+  put_name(std::span<char, name_field_length>(field.data(), field.size()), name);
+  return field;
+}
+
 std::string format_index_line(std::string_view name, const dos::Minute& minute, std::int64_t size,
                               int disk) {
-  std::string line(1, ' ');
-  line += name_field(name);
-  line += ' ' + date_columns(minute);
-  line += ' ' + number_field(minute.hour, 2) + ':' + number_field(minute.minute, 2);
-  line += ' ' + number_field(size, 8) + ' ' + number_field(disk, 3);
+  std::string line;
+  append_index_line(line, name, minute, size, disk);
   return line;
 }
 
 std::string format_listing_line(std::string_view name, const dos::Minute& minute, std::int64_t size,
                                 int disk) {
-  std::string line = name_field(name);
-  line += ' ' + date_columns(minute);
-  line += ' ' + number_field(size, 8) + ' ' + number_field(disk, 3);
-  return line;
+  // "NAME    .EXT 08-27-1992      512   1"
+  std::string text;
+  const std::span<char> line = blank_columns(text, 36);
+  put_name(line.subspan<0, name_field_length>(), name);
+  put_date(line.subspan<13, 10>(), minute);
+  put_number(line.subspan(24, 8), size);
+  put_number(line.subspan(33, 3), disk);
+  return text;
 }
 
 dos::Minute minute_of(const IndexLine& line) {
@@ -259,11 +301,12 @@ std::optional<IndexTotals> try_write_index(std::string_view destination, const F
   const std::string path = index_path(destination);
   IndexTotals totals;
   std::string content;
+  content.reserve(table.size() * index_line_bytes);
   for (const FileRecord& record : table) {
     if (record.size == 0)
       continue;
-    content +=
-        format_index_line(significant_name(record), minute_of(record), record.size, record.disk);
+    append_index_line(content, significant_name(record), minute_of(record), record.size,
+                      record.disk);
     content += "\r\n";
     ++totals.files;
     totals.bytes += record.size;

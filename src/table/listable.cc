@@ -1,18 +1,31 @@
 #include "table/listable.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "dos/disk/paths.h"
+
+namespace {
+
+bool is_refused_in_a_name(char c) {
+  return c == '\\' || c == '/' || c == ':' || c == '*' || c == '?';
+}
+
+}  // namespace
 
 std::string_view unlistable_reason(std::string_view name, std::uint32_t size) {
   // A separator or a drive would reach outside the destination; a wildcard would make the name
   // a search for others.
-  if (name.find_first_of("\\/:*?") != std::string_view::npos)
+  if (std::any_of(name.begin(), name.end(), is_refused_in_a_name))
     return "a name with \\, /, :, * or ?";
   if (!name.empty() && (name.front() == ' ' || name.back() == ' '))
     return "a name with a leading or trailing blank";
-  const dos::PathParts parts = dos::split_path(name);
-  if (parts.base.size() > 8)
+  // Free of drives and separators, the name splits at its last dot alone.
+  const std::string_view counted = dos::up_to_nul(name);
+  const std::size_t base_size = std::min(counted.rfind('.'), counted.size());
+  if (base_size > 8)
     return "a base name over 8 characters";
-  if (parts.extension.size() > 4)
+  if (counted.size() - base_size > 4)
     return "an extension over 3 characters";
   if (size == 0)
     return "an empty file";

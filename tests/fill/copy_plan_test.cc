@@ -8,6 +8,13 @@
 
 namespace {
 
+std::vector<std::size_t> listed(const Loads& loads) {
+  std::vector<std::size_t> sizes;
+  for (const std::size_t size : loads)
+    sizes.push_back(size);
+  return sizes;
+}
+
 struct PassCase {
   std::int32_t size;
   std::size_t buffer;
@@ -23,9 +30,10 @@ TEST(CopyPlan, ReadsInPassesOfAtMostTheBuffer) {
       {3, 1, {1, 1, 1}},
       {0, 100000, {}},
       {-5, 100000, {}},
+      {5, 0, {}},
   };
   for (const PassCase& c : cases)
-    EXPECT_EQ(copy_passes(c.size, c.buffer), c.passes) << c.size << " through " << c.buffer;
+    EXPECT_EQ(listed(copy_passes(c.size, c.buffer)), c.passes) << c.size << " through " << c.buffer;
 }
 
 struct PieceCase {
@@ -44,7 +52,7 @@ TEST(CopyPlan, WritesEachPassInPiecesOfAtMost30720) {
       {0, {}},
   };
   for (const PieceCase& c : cases)
-    EXPECT_EQ(copy_pieces(c.chunk), c.pieces) << c.chunk;
+    EXPECT_EQ(listed(copy_pieces(c.chunk)), c.pieces) << c.chunk;
 }
 
 }  // namespace

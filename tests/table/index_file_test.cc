@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "dos/program_end.h"
@@ -75,6 +77,8 @@ TEST(IndexLineTest, NumberColumnsAreBlankFilledOrAsterisks) {
       {5, 0, 99'999'999, 999, " 5: 0", "99999999 999"},
       {0, 0, 100'000'000, 1000, " 0: 0", "******** ***"},
       {10, 30, 123'456'789, -5, "10:30", "********  -5"},
+      {-1, 99, -9'999'999, -99, "-1:99", "-9999999 -99"},
+      {-10, 100, std::numeric_limits<std::int64_t>::min(), -100, "**:**", "******** ***"},
   };
   for (const auto& c : cases) {
     const std::string line = format_index_line("A", {1993, 1, 2, c.hour, c.minute}, c.size, c.disk);
