@@ -156,12 +156,12 @@ Status scan_directory(FindRecord& record, std::string_view pattern) {
     record.matches.clear();
     return error::path_not_found;
   }
-  // Packed, a disk of thousands of names costs their bytes, not a string each.
-  std::sort(record.matches.begin(), record.matches.end(),
-            [&record](std::uint32_t a, std::uint32_t b) {
-              return std::string_view(record.matched_names.c_str() + a) <
-                     std::string_view(record.matched_names.c_str() + b);
-            });
+  // Packed, a disk of thousands of names costs their bytes, not a string each. Each name ends
+  // with its zero byte, so two compare as strings without their lengths being counted first.
+  const char* const names = record.matched_names.c_str();
+  std::sort(
+      record.matches.begin(), record.matches.end(),
+      [names](std::uint32_t a, std::uint32_t b) { return std::strcmp(names + a, names + b) < 0; });
   return report_next(record).ok() ? Status{} : Status{error::file_not_found};
 }
 
