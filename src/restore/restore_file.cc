@@ -40,7 +40,12 @@ Restored restore_file(std::string_view copy, const dos::FindRecord& found, std::
   if (!dos::target_open_new(target).ok())
     return refused(target);
   for (;;) {
-    const std::int64_t got = input.read(buffer);
+    // What the disk copies on its own needs no buffer; the rest goes through it.
+    const std::size_t copied = dos::target_copy_from(input, buffer.size());
+    bytes += copied;
+    if (copied == buffer.size())
+      continue;
+    const std::int64_t got = input.read(buffer.first(buffer.size() - copied));
     if (got < 0) {
       dos::target_discard();
       unread = dos::error::read_fault;

@@ -29,6 +29,8 @@ class ReadOnlyFile {
   std::int64_t read(std::span<std::byte> into);
   /// The size the file had when opened.
   std::uint64_t size() const { return size_; }
+  /// The open file's descriptor, for a copy made inside the disk; -1 when none is open.
+  int descriptor() const { return fd_; }
   void close();
 
  private:

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "dos/disk/read_only_file.h"
 #include "dos/disk/source_file.h"
 #include "dos/host/disk_interface.h"
 #include "dos/host/drive_mapping.h"
@@ -203,15 +204,18 @@ std::size_t target_write(std::span<const std::byte> bytes) {
   return taken;
 }
 
-std::size_t target_copy_from(const SourceFile& source, std::size_t count) {
-  if (!target || target->failed || target->copy_refused ||
-      source.size_at_open() < kernel_copy_from || !flush(*target)) {
+namespace {
+
+/// Copies up to `count` bytes of the file open as `from`, of `size` bytes in all, inside the
+/// disk; the count appended.
+std::size_t copy_inside_disk(int from, std::uint64_t size, std::size_t count) {
+  if (!target || target->failed || target->copy_refused || size < kernel_copy_from ||
+      !flush(*target)) {
     return 0;
   }
   std::size_t copied = 0;
   while (copied < count) {
-    const ssize_t result =
-        disks().copy_range(source.descriptor(), target->file.fd(), count - copied);
+    const ssize_t result = disks().copy_range(from, target->file.fd(), count - copied);
     if (result < 0 && errno == EINTR)
       continue;
     if (result <= 0) {
@@ -227,6 +231,16 @@ std::size_t target_copy_from(const SourceFile& source, std::size_t count) {
     start_writeback(*target);
   }
   return copied;
+}
+
+}  // namespace
+
+std::size_t target_copy_from(const SourceFile& source, std::size_t count) {
+  return copy_inside_disk(source.descriptor(), source.size_at_open(), count);
+}
+
+std::size_t target_copy_from(const ReadOnlyFile& file, std::size_t count) {
+  return copy_inside_disk(file.descriptor(), file.size(), count);
 }
 
 void target_discard() {

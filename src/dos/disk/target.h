@@ -10,6 +10,7 @@
 
 namespace dos {
 
+class ReadOnlyFile;
 class SourceFile;
 
 /// The one copy target, written under the unfinished name beside `path`; an older file at `path`
@@ -31,6 +32,8 @@ std::size_t target_write(std::span<const std::byte> bytes);
 /// count appended, fewer (0 too) when the disk cannot copy so, the source ends first or a copy
 /// fails: the rest then goes through target_write, which tells what went wrong.
 std::size_t target_copy_from(const SourceFile& source, std::size_t count);
+/// The same from a file opened only for reading.
+std::size_t target_copy_from(const ReadOnlyFile& file, std::size_t count);
 /// Unless its year is 0, flushes and stamps the file with `stamp` (0 seconds), then
 /// closes it and gives it its name. ok() when it took its name whole; else, with nothing of it
 /// left, error::no_directory_entry when the directory had no entry left for its name,

@@ -451,3 +451,68 @@ TEST_F(RestoreInterruptionTest, SignalAtAPromptEndsWithItsStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+/// A set on the host's own disk with files large enough to be copied inside it.
+class LargeFileRestoreTest : public set_run::SetTest {
+ protected:
+  void SetUp() override {
+    SetTest::SetUp();
+    add("BIG.DAT", 1536 * 1024 + 7, a_time, 11);
+    add("MID.DAT", 300 * 1024, a_time, 12);
+    add("SMALL.TXT", 900, a_time, 13);
+    run_session("N", {"C:\\*.*"}, "", "");
+    ASSERT_FALSE(HasFailure());
+  }
+
+  set_run::SetRun& start_restore(std::vector<std::string> strace_args) {
+    std::vector<std::string> args = {"A:", target()};
+    std::string binary = pty::restore_binary();
+    if (!strace_args.empty()) {
+      strace_args.push_back(binary);
+      args.insert(args.begin(), strace_args.begin(), strace_args.end());
+      binary = std::string(companion_run::strace_binary);
+    }
+    pty::Options options = set_run::set_options(disks_, sources_.path(), std::move(args), "",
+                                                {{"ASAN_OPTIONS", "detect_leaks=0"}});
+    options.binary = binary;
+    run_.reset();
+    run_.emplace(disks_, std::move(options));
+    return *run_;
+  }
+
+  std::string target() const { return target_dir_ / "out"; }
+
+  pty::TempDir target_dir_;
+};
+
+TEST_F(LargeFileRestoreTest, EveryFileComesBackWholeWhetherTheDiskCopiesItOrNot) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::string> strace_args;  // none: no strace
+  };
+  const std::vector<Case> cases = {
+      {"copied inside the disk", {}},
+      {"the disk refuses to copy",
+       {"-f", "-o", "/dev/null", "-e", "inject=copy_file_range:error=EXDEV"}},
+      {"every second copy inside the disk fails",
+       {"-f", "-o", "/dev/null", "-e", "inject=copy_file_range:error=EIO:when=2+2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    if (!c.strace_args.empty() && !companion_run::have_strace())
+      GTEST_SKIP() << "strace is not installed; it fails the copies inside the disk";
+    std::filesystem::remove_all(target());
+    set_run::SetRun& run = start_restore(c.strace_args);
+    EXPECT_EQ(run.run_to_end(), 0) << run.session().screen_text();
+    EXPECT_EQ(pty::list_dir(target()), (Names{"BIG.DAT", "MID.DAT", "SMALL.TXT"}));
+    for (const std::string name : {"BIG.DAT", "MID.DAT", "SMALL.TXT"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(pty::read_file(target() + "/" + name), pty::read_file(source(name)));
+      EXPECT_EQ(set_run::time_text(pty::mtime(target() + "/" + name)), "1992-08-27 09:05:00");
+    }
+  }
+}
+
+}  // namespace
