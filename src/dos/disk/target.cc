@@ -26,10 +26,11 @@ namespace {
 constexpr std::size_t stream_buffer_size = std::size_t{256} * 1024;
 
 #ifndef DSPAN_KERNEL_COPY_FROM_KB
-#define DSPAN_KERNEL_COPY_FROM_KB 256
+#define DSPAN_KERNEL_COPY_FROM_KB 32
 #endif
 /// The least source copied inside the disk: a write of a stream buffer into the page cache may
-/// run into the kernel's page zeroing, a copy inside the disk does not.
+/// run into the kernel's page zeroing, a copy inside the disk does not, and from this size on it
+/// also costs less than the read and the write; a smaller file is cheaper read and written.
 constexpr std::uint64_t kernel_copy_from = std::uint64_t{DSPAN_KERNEL_COPY_FROM_KB} * 1024;
 
 /// How much of a copy may wait in memory before its writing back is started, so that the disk
