@@ -36,8 +36,9 @@ constexpr std::uint64_t kernel_copy_from = std::uint64_t{DSPAN_KERNEL_COPY_FROM_
 /// How much of a copy may wait in memory before its writing back is started, so that the disk
 /// works while the copy goes on and the sync before the next key wait finds little left.
 constexpr std::uint64_t writeback_step = std::uint64_t{32} * 1024 * 1024;
-/// The least tail of a closed copy worth starting on its way to the disk at once.
-constexpr std::uint64_t writeback_at_close = std::uint64_t{4} * 1024 * 1024;
+/// The least tail of a closed copy worth starting on its way to the disk at once: a set of many
+/// files of a few hundred KiB otherwise waits whole for the sync before the next key wait.
+constexpr std::uint64_t writeback_at_close = std::uint64_t{64} * 1024;
 
 /// The one file the copier writes at a time, under the unfinished name until it is closed.
 struct Target {
