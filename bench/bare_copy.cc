@@ -35,11 +35,11 @@ std::vector<std::string> names_in(const char* folder) {
   return names;
 }
 
-bool copy_one(const std::string& source, int copies, const char* copies_path,
-              const std::string& name, std::vector<char>& buffer) {
+bool copy_one(const std::string& source, int copies, const std::string& name,
+              std::vector<char>& buffer) {
   struct statfs room {};
   struct stat status {};
-  statfs(copies_path, &room);
+  fstatfs(copies, &room);
   const int in = open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (in < 0 || fstat(in, &status) != 0)
     return false;
@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   }
   std::vector<char> buffer(64 * 1024);
   for (const std::string& name : names) {
-    if (!copy_one(sources + "/" + name, copies, argv[2], name, buffer)) {
+    if (!copy_one(sources + "/" + name, copies, name, buffer)) {
       std::perror(name.c_str());
       return 1;
     }

@@ -121,13 +121,15 @@ void stamp(int fd, int year, int month, int day, int hour, int minute) {
 
 /// The directory of the copy `host` held open: copies, made by the thousand, are opened, looked
 /// at and named by their names in it, not by whole paths.
-int copies_directory(const std::string& host) {
-  return held_directory(parent_directory(host));
+int copies_directory(std::string_view host) {
+  return held_directory(parent_of(host));
 }
 
-/// The last look at a copy's name, kept for the open of that copy that follows at once.
+/// The last look at a copy's name, kept for the open of that copy that follows at once: the
+/// host path is made once for both.
 struct LookedName {
-  std::string host;
+  std::string dos_path;
+  PathToChange to_write;
   NameLook look;
 };
 
@@ -137,10 +139,11 @@ std::optional<LookedName> last_look;
 
 bool target_is_open_source(std::string_view path) {
   last_look.reset();
-  const std::optional<std::string> host = mapped_host_path(path);
-  if (!host)
+  PathToChange to_write = host_path_to_change(path);
+  if (!to_write.status.ok())
     return false;
-  last_look = LookedName{*host, look_at_name(*host, copies_directory(*host))};
+  const NameLook look = look_at_name(to_write.host, copies_directory(to_write.host));
+  last_look = LookedName{std::string(path), std::move(to_write), look};
   const std::optional<FileStatus>& found = last_look->look.held;
   return found && found->is_regular() && is_open_source(found->device, found->inode);
 }
@@ -150,16 +153,18 @@ namespace {
 Status open_target(std::string_view path, WholeFile::Taking taking) {
   // A target left open was never finished: it must not take its name now.
   target_discard();
-  const PathToChange to_write = host_path_to_change(path);
+  // The name's look for the open-source check, taken just before, serves the open too.
+  std::optional<LookedName> looked = std::exchange(last_look, std::nullopt);
+  if (looked && looked->dos_path != path) {
+    looked.reset();
+  }
+  const PathToChange to_write = looked ? std::move(looked->to_write) : host_path_to_change(path);
   if (!to_write.status.ok()) {
     return to_write.status;
   }
   const std::string& host = to_write.host;
-  // The name's look for the open-source check, taken just before, serves the open too.
-  std::optional<LookedName> looked = std::exchange(last_look, std::nullopt);
   const int directory = copies_directory(host);
-  const NameLook look =
-      looked && looked->host == host ? looked->look : look_at_name(host, directory);
+  const NameLook look = looked ? looked->look : look_at_name(host, directory);
   // A file being read is never replaced: create() refuses the name then.
   WholeFile file;
   if (const Status created = file.create(host, taking, look, directory); !created.ok()) {

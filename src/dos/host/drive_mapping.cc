@@ -32,7 +32,7 @@ struct Drive {
   /// Directories below the root found to be real directories, no links, since the key wait.
   std::set<std::string> checked_directories;
   std::optional<std::string> real_root;
-  std::map<std::string, std::optional<std::string>> real_directories;
+  std::map<std::string, std::optional<std::string>, std::less<>> real_directories;
   /// The disk behind the drive when it is not the host's own; kept across key waits while the
   /// drive stays of its kind, so that files open on it keep their accounting.
   std::shared_ptr<DiskInterface> disk;
@@ -189,8 +189,24 @@ Status check_directory(Drive& drive, const std::string& directory) {
   return 0;
 }
 
-/// The real path of the file at `host_path`: its directory's is kept for the next file there.
-std::optional<std::string> real_path_of_file(Drive& drive, std::string_view host_path) {
+/// Whether the real path `path` is `root` or lies below it.
+bool at_or_below(std::string_view path, std::string_view root) {
+  return path == root || lies_below(path, root);
+}
+
+/// The real path of `directory`, kept for the next file there.
+const std::optional<std::string>& real_directory(Drive& drive, std::string_view directory) {
+  auto found = drive.real_directories.find(directory);
+  if (found == drive.real_directories.end()) {
+    std::string key(directory);
+    std::optional<std::string> real = real_path(key);
+    found = drive.real_directories.emplace(std::move(key), std::move(real)).first;
+  }
+  return found->second;
+}
+
+/// Whether the file at `host_path` is `real_root` or lies below it, links followed.
+bool file_at_or_below(Drive& drive, std::string_view host_path, std::string_view real_root) {
   std::optional<bool> is_link = last_found_is_link(host_path);
   if (!is_link) {
     const std::optional<FileStatus> info =
@@ -198,17 +214,18 @@ std::optional<std::string> real_path_of_file(Drive& drive, std::string_view host
     is_link = info && info->is_link();
   }
   if (*is_link) {
-    return real_path(std::string(host_path));
+    const std::optional<std::string> real = real_path(std::string(host_path));
+    return real && at_or_below(*real, real_root);
   }
-  const std::string directory = parent_directory(host_path);
-  auto found = drive.real_directories.find(directory);
-  if (found == drive.real_directories.end()) {
-    found = drive.real_directories.emplace(directory, real_path(directory)).first;
+  const std::optional<std::string>& directory = real_directory(drive, parent_of(host_path));
+  if (!directory) {
+    return false;
   }
-  if (!found->second) {
-    return std::nullopt;
-  }
-  return joined(*found->second, last_component(host_path));
+  // Asked of every file gathered: the path is joined in a buffer kept from call to call.
+  static std::string real_file;
+  real_file.assign(*directory);
+  append_name(real_file, last_component(host_path));
+  return at_or_below(real_file, real_root);
 }
 
 /// The real path of the drive's root as resolved now (links followed), kept until the key wait;
@@ -218,11 +235,6 @@ const std::optional<std::string>& real_root_of(Drive& drive) {
     drive.real_root = real_path(*drive.root);
   }
   return drive.root ? drive.real_root : no_real_root;
-}
-
-/// Whether the real path `path` is `root` or lies below it.
-bool at_or_below(std::string_view path, std::string_view root) {
-  return path == root || lies_below(path, root);
 }
 
 }  // namespace
@@ -281,8 +293,7 @@ bool lies_on_mapped_drive(std::string_view host_path, char letter) {
   if (!real_root) {
     return false;
   }
-  const std::optional<std::string> real = real_path_of_file(*drive, host_path);
-  return real && at_or_below(*real, *real_root);
+  return file_at_or_below(*drive, host_path, *real_root);
 }
 
 std::shared_ptr<DiskInterface> disk_holding(std::string_view host_path) {

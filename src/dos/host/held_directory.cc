@@ -25,15 +25,20 @@ HeldDirectory& held() {
 
 }  // namespace
 
-int held_directory(const std::string& directory) {
+int held_directory(std::string_view directory) {
   HeldDirectory& current = held();
   if (current.opened && current.path == directory)
     return current.fd.get();
   current.fd.close();
-  current.fd = OwnedFd(disks().open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   current.path = directory;
+  current.fd = OwnedFd(disks().open(current.path, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   current.opened = true;
   return current.fd.get();
+}
+
+int descriptor_if_held(std::string_view directory) {
+  const HeldDirectory& current = held();
+  return current.opened && current.path == directory ? current.fd.get() : -1;
 }
 
 void let_go_of_held_directory() {

@@ -4,7 +4,7 @@
 
 namespace dos {
 
-std::string parent_directory(std::string_view host_path) {
+std::string_view parent_of(std::string_view host_path) {
   const std::size_t slash = host_path.rfind('/');
   if (slash == std::string_view::npos) {
     return ".";
@@ -12,7 +12,11 @@ std::string parent_directory(std::string_view host_path) {
   if (slash == 0) {
     return "/";
   }
-  return std::string(host_path.substr(0, slash));
+  return host_path.substr(0, slash);
+}
+
+std::string parent_directory(std::string_view host_path) {
+  return std::string(parent_of(host_path));
 }
 
 std::string_view last_component(std::string_view host_path) {

@@ -9,6 +9,8 @@ namespace dos {
 
 /// The directory holding `host_path` ("." for a bare name).
 std::string parent_directory(std::string_view host_path);
+/// The same, as a view into `host_path` (or of "." or "/").
+std::string_view parent_of(std::string_view host_path);
 
 /// The last component of `host_path`.
 std::string_view last_component(std::string_view host_path);

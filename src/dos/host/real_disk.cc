@@ -23,6 +23,8 @@
 #include <sys/ioctl.h>
 #endif
 
+#include "dos/host/held_directory.h"
+
 namespace dos {
 
 namespace {
@@ -188,18 +190,21 @@ int RealDiskInterface::make_directory(int directory_fd, const std::string& name,
 }
 
 std::optional<std::uint64_t> RealDiskInterface::free_bytes(const std::string& host_path) {
+  // The directory of the copies, held open, is asked by its descriptor: the query made before
+  // every copy then walks no path.
+  const int held = descriptor_if_held(host_path);
 #ifdef __linux__
   // The one call statvfs makes, with none of its conversion: its fragment size is the
   // filesystem's, or the block size where the filesystem gives none.
   struct statfs info {};
-  if (statfs(host_path.c_str(), &info) != 0) {
+  if ((held >= 0 ? fstatfs(held, &info) : statfs(host_path.c_str(), &info)) != 0) {
     return std::nullopt;
   }
   const auto fragment =
       static_cast<std::uint64_t>(info.f_frsize != 0 ? info.f_frsize : info.f_bsize);
 #else
   struct statvfs info {};
-  if (statvfs(host_path.c_str(), &info) != 0) {
+  if ((held >= 0 ? fstatvfs(held, &info) : statvfs(host_path.c_str(), &info)) != 0) {
     return std::nullopt;
   }
   const auto fragment = static_cast<std::uint64_t>(info.f_frsize);

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/host/disk_interface.h"
@@ -27,6 +29,8 @@ struct WrittenMedium {
 /// to the next (the one before every key wait and the end).
 std::vector<WrittenMedium> written_media;
 std::set<std::string> noted_directories;
+/// The directory noted last: copies are made by the thousand into one directory.
+std::string last_noted_directory;
 /// Directories noted that could not be opened then: they are opened again to be synced.
 std::vector<std::string> unopened_directories;
 #ifndef __linux__
@@ -71,7 +75,11 @@ void note_written(const std::string& host_path) {
 #ifndef __linux__
   written_files.insert(host_path);
 #endif
-  const std::string directory = parent_directory(host_path);
+  const std::string_view directory_name = parent_of(host_path);
+  if (directory_name == last_noted_directory)
+    return;
+  const std::string directory(directory_name);
+  last_noted_directory = directory;
   if (!noted_directories.insert(directory).second)
     return;
   OwnedFd fd(disks().open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
@@ -101,6 +109,7 @@ std::optional<SyncFailure> sync_written_drives() {
     sync_path(failure, directory);
   written_media.clear();
   noted_directories.clear();
+  last_noted_directory.clear();
   unopened_directories.clear();
   return failure;
 }
