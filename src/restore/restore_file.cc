@@ -34,7 +34,7 @@ Restored restore_file(std::string_view copy, const dos::FindRecord& found, std::
                       std::span<std::byte> buffer, std::uint64_t& bytes, dos::Status& unread) {
   bytes = 0;
   dos::ReadOnlyFile input;
-  unread = input.open(copy, dos::ReadOnlyFile::From::cache);
+  unread = input.open(copy, dos::ReadOnlyFile::From::cache_alone);
   if (!unread.ok())
     return Restored::copy_unreadable;
   if (!dos::target_open_new(target).ok())

@@ -19,7 +19,7 @@ namespace {
 /// can be let go and what is read next comes from the medium; false, errno set, when it could
 /// not: what would be read then is not what the medium holds.
 bool pending_pages_written(int fd, ReadOnlyFile::From from) {
-  return from == ReadOnlyFile::From::cache || disks().sync_data(fd) == 0;
+  return from != ReadOnlyFile::From::medium || disks().sync_data(fd) == 0;
 }
 
 }  // namespace
@@ -42,7 +42,9 @@ Status ReadOnlyFile::open(std::string_view path, From from) {
     return error::access_denied;
   if (!pending_pages_written(fd.get(), from))
     return dos_error_of(errno, *host);
-  disks().advise_reading(fd.get(), from == From::medium);
+  disks().advise_reading(fd.get(), from == From::medium        ? Reading::from_medium
+                                   : from == From::cache_alone ? Reading::alone_in_order
+                                                               : Reading::beside_another);
   size_ = info->size;
   fd_ = fd.release();
   return {};

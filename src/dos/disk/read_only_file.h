@@ -15,8 +15,10 @@ namespace dos {
 class ReadOnlyFile {
  public:
   /// Where the bytes come from: what the host has cached may do, or the medium itself, so that a
-  /// medium that lost bytes is found even while its pages are still in memory.
-  enum class From { cache, medium };
+  /// medium that lost bytes is found even while its pages are still in memory. A file read from
+  /// the cache alone, from start to end (a copy), is read far ahead; one read beside another (a
+  /// comparison) is not.
+  enum class From { cache, cache_alone, medium };
 
   ReadOnlyFile() = default;
   ReadOnlyFile(const ReadOnlyFile&) = delete;

@@ -17,6 +17,11 @@ namespace dos {
 /// Whether a look at a path follows a final symbolic link.
 enum class Links { follow, not_followed };
 
+/// How a file opened for reading is read: beside another file, as a comparison reads two; alone
+/// from start to end, as a copy reads it; or from the medium itself, never from what is cached
+/// of it (its cached pages are let go), so that a medium that lost bytes is found.
+enum class Reading { beside_another, alone_in_order, from_medium };
+
 /// What the host tells of one file.
 struct FileStatus {
   unsigned mode = 0;  ///< type and permission bits, as the host has them
@@ -134,9 +139,8 @@ class DiskInterface {
   /// everything written on the filesystem that holds it, with any write-back error on it since
   /// the descriptor was opened.
   virtual int sync(int fd, bool whole_filesystem) = 0;
-  /// Tells the disk how the file open as `fd` is read: with `from_medium`, never from what is
-  /// cached of it (its cached pages are let go).
-  virtual void advise_reading(int fd, bool from_medium) = 0;
+  /// Tells the disk how the file open as `fd` is read.
+  virtual void advise_reading(int fd, Reading reading) = 0;
 
   /// The bytes free to an ordinary user on the filesystem holding `host_path`.
   virtual std::optional<std::uint64_t> free_bytes(const std::string& host_path) = 0;

@@ -169,8 +169,8 @@ int DiskRouter::sync(int fd, bool whole_filesystem) {
   return of(fd).sync(fd, whole_filesystem);
 }
 
-void DiskRouter::advise_reading(int fd, bool from_medium) {
-  of(fd).advise_reading(fd, from_medium);
+void DiskRouter::advise_reading(int fd, Reading reading) {
+  of(fd).advise_reading(fd, reading);
 }
 
 std::optional<std::uint64_t> DiskRouter::free_bytes(const std::string& host_path) {

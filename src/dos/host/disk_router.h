@@ -49,7 +49,7 @@ class DiskRouter : public DiskInterface {
   void start_writeback(int fd, std::uint64_t offset, std::uint64_t count) override;
   int sync_data(int fd) override;
   int sync(int fd, bool whole_filesystem) override;
-  void advise_reading(int fd, bool from_medium) override;
+  void advise_reading(int fd, Reading reading) override;
   std::optional<std::uint64_t> free_bytes(const std::string& host_path) override;
   std::optional<DiskRoom> free_room(const std::string& root) override;
   std::optional<MediumIdentity> medium_identity(const std::string& root) override;

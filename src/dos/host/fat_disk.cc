@@ -586,7 +586,7 @@ int FatDisk::sync(int fd, [[maybe_unused]] bool whole_filesystem) {
   return synced == FatError::ok ? 0 : failure(synced);
 }
 
-void FatDisk::advise_reading([[maybe_unused]] int fd, [[maybe_unused]] bool from_medium) {}
+void FatDisk::advise_reading([[maybe_unused]] int fd, [[maybe_unused]] Reading reading) {}
 
 std::optional<FatSpace> FatDisk::space() {
   if (volume() == nullptr)

@@ -100,8 +100,8 @@ int ForwardingDisk::sync(int fd, bool whole_filesystem) {
   return inner().sync(fd, whole_filesystem);
 }
 
-void ForwardingDisk::advise_reading(int fd, bool from_medium) {
-  inner().advise_reading(fd, from_medium);
+void ForwardingDisk::advise_reading(int fd, Reading reading) {
+  inner().advise_reading(fd, reading);
 }
 
 std::optional<std::uint64_t> ForwardingDisk::free_bytes(const std::string& host_path) {

@@ -326,12 +326,14 @@ int RealDiskInterface::sync(int fd, [[maybe_unused]] bool whole_filesystem) {
   return fsync(fd);
 }
 
-void RealDiskInterface::advise_reading([[maybe_unused]] int fd, [[maybe_unused]] bool from_medium) {
-  // No hint of sequential reading: the larger read-ahead it asks for slowed the reading of two
-  // files side by side, as a comparison reads them.
-#if defined(POSIX_FADV_DONTNEED)
-  if (from_medium)
+void RealDiskInterface::advise_reading([[maybe_unused]] int fd, [[maybe_unused]] Reading reading) {
+  // A file read beside another gets no hint of sequential reading: the larger read-ahead it asks
+  // for slowed the reading of two files side by side, as a comparison reads them.
+#if defined(POSIX_FADV_DONTNEED) && defined(POSIX_FADV_SEQUENTIAL)
+  if (reading == Reading::from_medium)
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  else if (reading == Reading::alone_in_order)
+    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
 }
 

@@ -234,8 +234,8 @@ int FaultInjectingDisk::sync(int fd, bool whole_filesystem) {
   return passes(Call::sync, paths_of(fd)) ? real_.sync(fd, whole_filesystem) : -1;
 }
 
-void FaultInjectingDisk::advise_reading(int fd, bool from_medium) {
-  real_.advise_reading(fd, from_medium);
+void FaultInjectingDisk::advise_reading(int fd, dos::Reading reading) {
+  real_.advise_reading(fd, reading);
 }
 
 std::optional<dos::MediumIdentity> FaultInjectingDisk::medium_identity(const std::string& root) {

@@ -84,7 +84,7 @@ class FaultInjectingDisk : public dos::DiskInterface {
   void start_writeback(int fd, std::uint64_t offset, std::uint64_t count) override;
   int sync_data(int fd) override;
   int sync(int fd, bool whole_filesystem) override;
-  void advise_reading(int fd, bool from_medium) override;
+  void advise_reading(int fd, dos::Reading reading) override;
   std::optional<dos::MediumIdentity> medium_identity(const std::string& root) override;
 
  private:
