@@ -268,7 +268,8 @@ TEST_F(IndexFileTest, DamagedIndexStopsTheRunAndStaysOnTheDisk) {
       std::string(main_c_line).replace(31, 8, "       0") + "\r\n",
   };
   for (const std::string& damaged : damaged_lines) {
-    const std::string content = good + damaged + good;
+    std::string content = good;
+    content.append(damaged).append(good);
     pty::write_file(host_index(), content);
     const dos::ProgramEnd end = end_of([&] { read_old_index("A:\\DSPAN.$$$", 3); });
     expect_error_report(end);
