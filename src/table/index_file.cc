@@ -26,18 +26,18 @@ void put_number(std::span<char> column, std::int64_t value) {
   std::uint64_t magnitude = static_cast<std::uint64_t>(value);
   if (negative)
     magnitude = 0 - magnitude;
-  std::size_t length = negative ? 2 : 1;
-  for (std::uint64_t rest = magnitude / 10; rest != 0; rest /= 10)
-    ++length;
-  if (length > column.size()) {
+  // The digits from the last column leftwards, while there is room for them.
+  std::size_t at = column.size();
+  while (at > 0) {
+    column[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    if (magnitude == 0)
+      break;
+  }
+  if (magnitude != 0 || (negative && at == 0)) {
     std::fill(column.begin(), column.end(), '*');
     return;
   }
-  std::size_t at = column.size();
-  do {
-    column[--at] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
   if (negative)
     column[--at] = '-';
 }
