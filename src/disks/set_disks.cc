@@ -6,7 +6,8 @@ void SetDisks::note_file(int disk, std::string_view name, KnownFile file) {
   KnownFiles& files = disks_[disk].files;
   // A copy made over a file of the same name replaces it. Files of one size are copied in the
   // order they were found, by name: each new one mostly goes last.
-  files.insert_or_assign(files.end(), std::string(name), file);
+  // The name goes straight into its node; one already there keeps its node.
+  files.emplace_hint(files.end(), name, file)->second = file;
 }
 
 void SetDisks::note_removed(int disk, std::string_view name) {

@@ -61,6 +61,9 @@ void rotate_front_to_back(std::deque<std::size_t>& ties, std::size_t steps) {
 /// table order; `larger` counts the larger records below each position.
 std::deque<std::size_t> order_of_ties(const std::vector<std::size_t>& positions,
                                       const PositionCounter& larger, std::size_t larger_total) {
+  // The largest records keep the order they were found in.
+  if (larger_total == 0)
+    return {positions.begin(), positions.end()};
   std::deque<std::size_t> ties;
   std::size_t larger_met = 0;
   for (const std::size_t position : positions) {
@@ -104,8 +107,11 @@ std::vector<std::size_t> exchange_sort_order(const FileTable& table) {
       positions.push_back(by_size[end]);
     const std::deque<std::size_t> ties = order_of_ties(positions, larger, larger_total);
     order.insert(order.end(), ties.begin(), ties.end());
-    for (const std::size_t position : positions)
-      larger.mark(position);
+    // Only smaller records, those still to come, ask how many larger ones lie before them.
+    if (end < by_size.size()) {
+      for (const std::size_t position : positions)
+        larger.mark(position);
+    }
     larger_total += positions.size();
     first = end;
   }

@@ -28,16 +28,12 @@ std::string specification_prefix(std::string_view specification) {
   return std::string(specification.substr(0, dos::last_component_start(specification)));
 }
 
-/// The specification with its last component replaced by the found name. The prefix ends with
-/// its drive or a separator; a name the gathering can take holds no drive and no separator, and
-/// only such a name's path is looked at.
-std::string source_path(std::string_view prefix, std::string_view bare_name) {
-  const std::string_view name = dos::up_to_nul(bare_name);
-  std::string path;
-  path.reserve(prefix.size() + name.size());
-  path += prefix;
-  path += name;
-  return path;
+/// Puts in `path` the specification with its last component replaced by the found name. The
+/// prefix ends with its drive or a separator; a name the gathering can take holds no drive and no
+/// separator, and only such a name's path is looked at.
+void put_source_path(std::string& path, std::string_view prefix, std::string_view bare_name) {
+  path.assign(prefix);
+  path += dos::up_to_nul(bare_name);
 }
 
 /// The set's own disks are never its sources: the disk in the drive changes as the run goes on.
@@ -131,10 +127,11 @@ struct Gatherer {
   std::string_view set_directory;  ///< the destination, where the set's copies are
   int disk_in_drive;               ///< mode U: the old set's last disk, where its index was found
   GatheredNames gathered;
+  std::string path;  ///< the source path of the file being taken; its buffer serves every file
 
   /// A source on the disk in the drive that is the set's own copy there is no source, but the
   /// copy stays in the set: its entry lists it as it is now, edited by the user or not.
-  void list_own_copy_as_it_is(const dos::FindRecord& found, const std::string& path) {
+  void list_own_copy_as_it_is(const dos::FindRecord& found) {
     const std::optional<dos::FileIdentity> source = dos::identity_to_read(path);
     if (!source)
       return;
@@ -153,10 +150,10 @@ struct Gatherer {
   /// gave, or leaves it out. True when it was taken.
   bool take(const dos::FindRecord& found, const std::string& prefix) {
     const std::string_view bare_name = found.name;
-    const std::string path = source_path(prefix, bare_name);
+    put_source_path(path, prefix, bare_name);
     if (const auto reason = gathering_reason(found, path, destination); !reason.empty()) {
       if (reason == on_the_destination_drive && old_set != nullptr)
-        list_own_copy_as_it_is(found, path);
+        list_own_copy_as_it_is(found);
       report_file_left_out(window, prefix + found.name, reason);
       return false;
     }
@@ -211,7 +208,8 @@ std::vector<std::string> gather_files(std::span<const std::string> specification
                     old_set ? &*old_set : nullptr,
                     destination,
                     old_index != nullptr ? old_index->last_disk : 0,
-                    GatheredNames(&names_taken)};
+                    GatheredNames(&names_taken),
+                    {}};
   std::vector<std::string> gave_nothing;
   dos::FindRecord found;
   for (const std::string& specification : specifications) {

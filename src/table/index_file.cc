@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,20 +17,29 @@
 
 namespace {
 
-/// Puts `value` in one number column of an index line: right-aligned, the column full of
-/// asterisks when it does not fit. The index's own rule, whatever the window does with its
-/// numbers.
+/// Puts `value` in one number column of an index line, blank until then: right-aligned, the
+/// column full of asterisks when it does not fit. The index's own rule, whatever the window does
+/// with its numbers.
 void put_number(std::span<char> column, std::int64_t value) {
-  std::array<char, 20> digits{};  // the longest 64-bit number, its minus included
-  char* const end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
-  const auto length = static_cast<std::size_t>(end - digits.data());
-  if (length > column.size()) {
+  const bool negative = value < 0;
+  // Unsigned, so that the most negative number has a magnitude too.
+  std::uint64_t magnitude = static_cast<std::uint64_t>(value);
+  if (negative)
+    magnitude = 0 - magnitude;
+  // The digits from the last column leftwards, while there is room for them.
+  std::size_t at = column.size();
+  while (at > 0) {
+    column[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+    if (magnitude == 0)
+      break;
+  }
+  if (magnitude != 0 || (negative && at == 0)) {
     std::fill(column.begin(), column.end(), '*');
     return;
   }
-  const auto first_digit = column.end() - static_cast<std::ptrdiff_t>(length);
-  std::fill(column.begin(), first_digit, ' ');
-  std::copy(digits.data(), end, first_digit);
+  if (negative)
+    column[--at] = '-';
 }
 
 /// Reads a number column: an optional minus and digits, with blanks before or after them (an
@@ -106,7 +114,7 @@ namespace {
 
 constexpr std::size_t name_field_length = 12;
 
-/// Puts `name` in the 12 columns of the name field.
+/// Puts `name` in the 12 columns of the name field, blank until then.
 void put_name(std::span<char, name_field_length> field, std::string_view name) {
   name = name.substr(0, name.find('\0'));
   if (name.size() >= 2 && name[1] == ':' &&
@@ -118,7 +126,6 @@ void put_name(std::span<char, name_field_length> field, std::string_view name) {
   const std::string_view base = name.substr(0, std::min(dot, name.size()));
   const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot);
 
-  std::fill(field.begin(), field.end(), ' ');
   const std::string_view shown_base = base.substr(0, 8);
   std::copy(shown_base.begin(), shown_base.end(), field.begin() + (8 - shown_base.size()));
   const std::string_view shown_extension = extension.substr(0, 4);
