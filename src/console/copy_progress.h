@@ -28,7 +28,7 @@ std::string progress_row_text(std::uint64_t done, std::uint64_t total);
 /// The progress of one copy, in the prompt box's rows under the window: the file's name, a
 /// bar and the percentage, in the window's colours. Shown only once the copy has run about a
 /// second, and gone from the screen when the copy ends (this object's end), so a copy that is
-/// quick leaves every screen as it was.
+/// quick leaves every screen as it was. The name is the copy's own and outlives its progress.
 class CopyProgress {
  public:
   CopyProgress(Window& window, std::string_view name, std::uint64_t total);
@@ -44,7 +44,7 @@ class CopyProgress {
   void erase();
 
   Window& window_;
-  std::string name_;
+  std::string_view name_;
   std::uint64_t total_;
   std::uint64_t done_ = 0;
   ProgressPacing pacing_;

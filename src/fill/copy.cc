@@ -22,8 +22,7 @@
 
 namespace {
 
-std::string target_path(std::string_view destination, std::string_view source) {
-  const std::string_view name = bare_name(source);
+std::string target_path(std::string_view destination, std::string_view name) {
   std::string target;
   target.reserve(destination.size() + 1 + name.size());
   target += destination;
@@ -77,8 +76,9 @@ Outcome changed_under_the_copy(const dos::SourceFile& input, FileRecord& record)
   return now && take_look(record, *now) ? Outcome::source_changed : Outcome::not_written;
 }
 
-Outcome copy_once(FileRecord& record, std::string_view source, std::string_view target,
-                  std::span<std::byte> buffer, Window& window) {
+/// Copies `source` (whose bare name is `name`) to `target`.
+Outcome copy_once(FileRecord& record, std::string_view source, std::string_view name,
+                  std::string_view target, std::span<std::byte> buffer, Window& window) {
   dos::SourceFile input;
   if (!input.open(source).ok())
     fail_on_source("dspan: cannot open the source " + std::string(source));
@@ -95,8 +95,7 @@ Outcome copy_once(FileRecord& record, std::string_view source, std::string_view 
 
   show_long_text(window, source);
   // Gone from the screen again however this copy ends.
-  CopyProgress progress(window, bare_name(source),
-                        static_cast<std::uint64_t>(std::max(record.size, 0)));
+  CopyProgress progress(window, name, static_cast<std::uint64_t>(std::max(record.size, 0)));
   // A target that cannot be created is written to no further; the check reports it.
   if (const dos::Status opened_target = dos::target_open(target); !opened_target.ok())
     return target_refused(opened_target);
@@ -141,9 +140,10 @@ void end_with_failed_copy(std::string_view source) {
 CopyOutcome copy_one_file(FileRecord& record, RunContext& run, std::span<std::byte> buffer) {
   // The record's name stays as it is while it is copied, even when its size and minute change.
   const std::string_view source = significant_name(record);
-  const std::string target = target_path(run.destination, source);
+  const std::string_view name = bare_name(source);
+  const std::string target = target_path(run.destination, name);
 
-  const Outcome outcome = copy_once(record, source, target, buffer, run.window);
+  const Outcome outcome = copy_once(record, source, name, target, buffer, run.window);
   if (outcome == Outcome::source_changed)
     return CopyOutcome::source_changed;
   // As on a full disk: this disk takes nothing more, and the file goes on the next one.

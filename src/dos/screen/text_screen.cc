@@ -1,4 +1,5 @@
 #include "dos/screen/text_screen.h"
+#include "dos/screen/scrolled_area.h"
 #include "dos/screen/terminal.h"
 
 #include <algorithm>
@@ -9,6 +10,9 @@ namespace {
 
 TextScreen g_screen;
 bool g_touched = false;
+/// The rectangle scrolled last, turned in a ring of its own until something else is written
+/// across it: the window's message area scrolls once a file.
+ScrolledArea g_scrolled;
 
 constexpr int cell_count = screen_rows * screen_columns;
 
@@ -19,6 +23,7 @@ int low_byte(int value) {
 
 /// Writes `count` cells from linear position `start` onward, dropping what falls off the screen.
 void fill_cells(int start, int count, Cell cell) {
+  g_scrolled.release(g_screen);
   const int first = std::max(start, 0);
   const int end = std::min(start + std::max(count, 0), cell_count);
   for (int i = first; i < end; ++i)
@@ -30,28 +35,20 @@ int screen_height(int mode) {
   return mode == 0x11 || mode == 0x12 ? 30 : 25;
 }
 
-/// Moves the rectangle's rows `lines` up (or down), blanking the rows that come free.
-void scroll_rectangle(bool up, int lines, int top, int bottom, int left, int right, Cell blank) {
-  const int height = bottom - top + 1;
-  const int width = right - left + 1;
-  if (lines == 0 || lines > height)
-    lines = height;
-  for (int step = 0; step < height; ++step) {
-    const int row = up ? top + step : bottom - step;
-    const int source = up ? row + lines : row - lines;
-    const bool from_inside = up ? source <= bottom : source >= top;
-    Cell* const target = &g_screen.at(row, left);
-    if (from_inside)
-      std::copy_n(&g_screen.at(source, left), width, target);
-    else
-      std::fill_n(target, width, blank);
-  }
-  g_touched = true;
+/// Where `count` cells from `row` and `column` on are written: in the scrolled area when they
+/// lie all within it, else on the screen, the area laid back first when they cross it.
+Cell* cells_to_write(int row, int column, int count) {
+  if (g_scrolled.contains(row, column, count))
+    return g_scrolled.cells_to_write(row, column);
+  if (g_scrolled.touches(row, column, count))
+    g_scrolled.release(g_screen);
+  return &g_screen.at(row, column);
 }
 
 }  // namespace
 
 const TextScreen& text_screen() {
+  g_scrolled.lay_on(g_screen);
   return g_screen;
 }
 
@@ -96,8 +93,14 @@ void screen_scroll(int direction, int lines, int top_row, int bottom_row, int le
   const int right = std::min(right_column, screen_columns);
   if (top > bottom || left > right)
     return;
+  const ScreenRectangle rectangle{top, bottom, left, right};
+  if (!g_scrolled.holds(rectangle)) {
+    g_scrolled.release(g_screen);
+    g_scrolled.hold(g_screen, rectangle);
+  }
   const Cell blank{' ', static_cast<std::uint8_t>(low_byte(attribute))};
-  scroll_rectangle(direction == 0, low_byte(lines), top, bottom, left, right, blank);
+  g_scrolled.scroll(direction == 0, low_byte(lines), blank);
+  g_touched = true;
 }
 
 void screen_put_text(int row, int column, int attribute, std::string_view text) {
@@ -115,13 +118,16 @@ void screen_put_text(int row, int column, int attribute, std::string_view text) 
   if (row > screen_rows)
     return;  // the rows below 25 of modes 11h and 12h are off the grid
   const auto shown_attribute = static_cast<std::uint8_t>(low_byte(attribute));
-  Cell* const cells = &g_screen.at(row, column);
+  Cell* const cells = cells_to_write(row, column, count);
   for (int i = 0; i < count; ++i)
     cells[i] = Cell{static_cast<std::uint8_t>(text[i]), shown_attribute};
 }
 
 void screen_show() {
-  terminal_show(g_screen);
+  // Without a terminal nothing is drawn, and the scrolled area need not be laid for it.
+  if (terminal_fd() < 0)
+    return;
+  terminal_show(text_screen());
 }
 
 }  // namespace dos

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -236,6 +238,95 @@ TEST_F(TextScreenTest, ScrollKeepsToTheScreenAndIgnoresAnEmptyRectangle) {
   dos::screen_scroll(0, 1, 1, 25, 30, 29, 0x1F);
   dos::screen_scroll(2, 1, 1, 25, 1, 80, 0x1F);  // not a scroll function
   EXPECT_EQ(text_screen().cells, before.cells);
+}
+
+/// The screen as a plain grid of cells, every cell moved where it goes at once: what the BIOS
+/// operations must leave, however the screen keeps its cells.
+struct PlainScreen {
+  std::array<dos::Cell, std::size_t{dos::screen_rows} * dos::screen_columns> cells{};
+
+  dos::Cell& at(int row, int column) {
+    return cells[static_cast<std::size_t>((row - 1) * dos::screen_columns + column - 1)];
+  }
+  void put_text(int row, int column, std::uint8_t attribute, std::string_view text) {
+    const int count = std::min(dos::screen_columns - column + 1, static_cast<int>(text.size()));
+    for (int i = 0; i < count; ++i)
+      at(row, column + i) = dos::Cell{static_cast<std::uint8_t>(text[i]), attribute};
+  }
+  void put_char(int row, int column, std::uint8_t attribute, int count) {
+    const int start = (row - 1) * dos::screen_columns + column - 1;
+    const int end = std::min(start + count, static_cast<int>(cells.size()));
+    for (int i = start; i < end; ++i)
+      cells[static_cast<std::size_t>(i)] = dos::Cell{'#', attribute};
+  }
+  void scroll(bool up, int lines, int top, int bottom, int left, int right, std::uint8_t blank) {
+    const int height = bottom - top + 1;
+    if (lines == 0 || lines > height)
+      lines = height;
+    for (int step = 0; step < height; ++step) {
+      const int row = up ? top + step : bottom - step;
+      const int source = up ? row + lines : row - lines;
+      const bool from_inside = up ? source <= bottom : source >= top;
+      for (int column = left; column <= right; ++column)
+        at(row, column) = from_inside ? at(source, column) : dos::Cell{' ', blank};
+    }
+  }
+};
+
+TEST_F(TextScreenTest, ScrollsAndWritesInAnyOrderLeaveWhatAPlainScreenWould) {
+  // Mostly the message area's scroll and line, mixed with other rectangles, texts across the
+  // area's edges and writes over it, the screen read only now and then.
+  PlainScreen plain;
+  for (dos::Cell& cell : plain.cells)
+    cell = dos::Cell{' ', 0x07};
+  std::mt19937 random(1987);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const std::string text(static_cast<std::size_t>(pick(1, 45)),
+                           static_cast<char>('A' + step % 26));
+    const auto attribute = static_cast<std::uint8_t>(pick(1, 0x7F));
+    switch (pick(0, 9)) {
+      case 0: {
+        const int top = pick(1, 25);
+        const int left = pick(1, 80);
+        const int bottom = pick(top, 25);
+        const int right = pick(left, 80);
+        const bool up = pick(0, 1) == 0;
+        const int lines = pick(0, 6);
+        dos::screen_scroll(up ? 0 : 1, lines, top, bottom, left, right, attribute);
+        plain.scroll(up, lines, top, bottom, left, right, attribute);
+        break;
+      }
+      case 1: {
+        const int row = pick(1, 25);
+        const int column = pick(1, 80);
+        const int count = pick(1, 90);
+        dos::screen_set_cursor(row, column);
+        dos::screen_put_char('#', attribute, count);
+        plain.put_char(row, column, attribute, count);
+        break;
+      }
+      case 2:
+      case 3: {
+        const int row = pick(5, 20);
+        const int column = pick(15, 60);
+        dos::screen_put_text(row, column, attribute, text);
+        plain.put_text(row, column, attribute, text);
+        break;
+      }
+      default:
+        dos::screen_scroll(0, 1, 7, 18, 21, 58, 0x17);
+        plain.scroll(true, 1, 7, 18, 21, 58, 0x17);
+        dos::screen_put_text(18, 21, 0x17, text.substr(0, 38));
+        plain.put_text(18, 21, 0x17, text.substr(0, 38));
+    }
+    if (pick(0, 3) == 0) {
+      ASSERT_EQ(text_screen().cells, plain.cells) << "after step " << step;
+    }
+  }
+  EXPECT_EQ(text_screen().cells, plain.cells);
 }
 
 }  // namespace
