@@ -44,6 +44,11 @@ struct Drive {
 /// The drive mapping: every drive's, kept from one key wait to the next.
 std::array<Drive, 26> drives;
 
+/// The drives whose disk is not the host's own, in the order of their letters: the only ones
+/// disk_holding() looks at, as it is asked several times for every file copied. Noted again
+/// whenever a drive is looked up, the one time a drive's root or disk changes.
+std::vector<const Drive*> drives_with_disks;
+
 /// The real root of a drive that is not there.
 const std::optional<std::string> no_real_root;
 
@@ -91,13 +96,10 @@ Drive& with_image_disk(Drive& drive, std::string root) {
   return drive;
 }
 
-/// Looks drive `index` up unless it was looked up since the last key wait. A changed variable
-/// is another drive altogether (tests change it within one process).
-Drive& looked_up(std::size_t index) {
+/// Looks drive `index` up anew. A changed variable is another drive altogether (tests change it
+/// within one process).
+Drive& look_up(std::size_t index) {
   Drive& drive = drives[index];
-  if (drive.looked_up) {
-    return drive;  // disks are swapped only while a key is awaited
-  }
   const DriveSettings& settings = *drive_settings(static_cast<char>('A' + index));
   const std::string_view variable = settings.root ? std::string_view(*settings.root) : "";
   if (variable != drive.variable) {
@@ -126,6 +128,26 @@ Drive& looked_up(std::size_t index) {
   }
   drive.root = std::move(root);
   choose_folder_disk(drive, static_cast<char>('A' + index));
+  return drive;
+}
+
+void note_drives_with_disks() {
+  drives_with_disks.clear();
+  for (const Drive& drive : drives) {
+    if (drive.disk && drive.root) {
+      drives_with_disks.push_back(&drive);
+    }
+  }
+}
+
+/// Drive `index`, looked up unless it was since the last key wait.
+Drive& looked_up(std::size_t index) {
+  Drive& drive = drives[index];
+  if (drive.looked_up) {
+    return drive;  // disks are swapped only while a key is awaited
+  }
+  look_up(index);
+  note_drives_with_disks();
   return drive;
 }
 
@@ -298,10 +320,10 @@ bool lies_on_mapped_drive(std::string_view host_path, char letter) {
 
 std::shared_ptr<DiskInterface> disk_holding(std::string_view host_path) {
   const Drive* holding = nullptr;
-  for (const Drive& drive : drives) {
-    if (drive.disk && drive.root && at_or_below(host_path, *drive.root) &&
-        (holding == nullptr || drive.root->size() > holding->root->size())) {
-      holding = &drive;
+  for (const Drive* drive : drives_with_disks) {
+    if (at_or_below(host_path, *drive->root) &&
+        (holding == nullptr || drive->root->size() > holding->root->size())) {
+      holding = drive;
     }
   }
   return holding != nullptr ? holding->disk : nullptr;
