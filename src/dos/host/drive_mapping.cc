@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "dos/disk/find.h"
@@ -166,10 +167,11 @@ std::string with_slashes(std::string_view path) {
   return host;
 }
 
-/// A DOS path on a drive taken apart: the drive (nothing when it is not there) and the names.
+/// A DOS path on a drive taken apart: the drive (nothing when it is not there) and the names,
+/// held until the next path is taken apart.
 struct DrivePath {
   Drive* drive = nullptr;
-  std::vector<std::string_view> names;
+  std::span<const std::string_view> names;
 };
 
 bool names_a_drive(std::string_view path) {
@@ -181,7 +183,18 @@ DrivePath on_drive(std::string_view dos_path) {
   if (drive == nullptr || !drive->root) {
     return {};
   }
-  return DrivePath{drive, names_below_root(dos_path.substr(2))};
+  // Asked for every file: its names are put in a list kept from call to call.
+  static std::vector<std::string_view> names;
+  names_below_root(dos_path.substr(2), names);
+  return DrivePath{drive, names};
+}
+
+/// The start of the host path of `dos_path` on `drive`: the root, with room for the names.
+std::string host_root(const Drive& drive, std::string_view dos_path) {
+  std::string host;
+  host.reserve(drive.root->size() + dos_path.size());
+  host = *drive.root;
+  return host;
 }
 
 /// `host` joined with `name` in place, as joined() would give it.
@@ -275,7 +288,7 @@ std::optional<std::string> mapped_host_path(std::string_view dos_path) {
   if (path.drive == nullptr) {
     return std::nullopt;
   }
-  std::string host = *path.drive->root;
+  std::string host = host_root(*path.drive, dos_path);
   for (const std::string_view name : path.names) {
     append_name(host, name);
   }
@@ -291,7 +304,7 @@ PathToChange host_path_to_change(std::string_view dos_path) {
   if (path.drive == nullptr) {
     return PathToChange{{}, error::invalid_drive};
   }
-  std::string host = *path.drive->root;
+  std::string host = host_root(*path.drive, dos_path);
   for (std::size_t i = 0; i < path.names.size(); ++i) {
     if (i > 0) {
       if (const Status status = check_directory(*path.drive, host); !status.ok()) {
