@@ -50,7 +50,8 @@ std::array<Drive, 26> drives;
 /// whenever a drive is looked up, the one time a drive's root or disk changes.
 std::vector<const Drive*> drives_with_disks;
 
-/// The real root of a drive that is not there.
+/// The root and the real root of a drive that is not there.
+const std::optional<std::string> no_drive_root;
 const std::optional<std::string> no_real_root;
 
 std::string without_trailing_slashes(std::string path) {
@@ -157,13 +158,19 @@ Drive* drive_of_letter(char letter) {
   return index ? &looked_up(*index) : nullptr;
 }
 
-std::string with_slashes(std::string_view path) {
-  std::string host(path);
+/// `path` made in `host` with every '\\' a '/'.
+void assign_with_slashes(std::string& host, std::string_view path) {
+  host.assign(path);
   for (char& c : host) {
     if (c == '\\') {
       c = '/';
     }
   }
+}
+
+std::string with_slashes(std::string_view path) {
+  std::string host;
+  assign_with_slashes(host, path);
   return host;
 }
 
@@ -189,12 +196,11 @@ DrivePath on_drive(std::string_view dos_path) {
   return DrivePath{drive, names};
 }
 
-/// The start of the host path of `dos_path` on `drive`: the root, with room for the names.
-std::string host_root(const Drive& drive, std::string_view dos_path) {
-  std::string host;
+/// Makes `host` the start of the host path of `dos_path` on `drive`: the root, with room for the
+/// names.
+void assign_host_root(std::string& host, const Drive& drive, std::string_view dos_path) {
   host.reserve(drive.root->size() + dos_path.size());
   host = *drive.root;
-  return host;
 }
 
 /// `host` joined with `name` in place, as joined() would give it.
@@ -274,25 +280,34 @@ const std::optional<std::string>& real_root_of(Drive& drive) {
 
 }  // namespace
 
-std::optional<std::string> drive_root(char letter) {
+const std::optional<std::string>& drive_root(char letter) {
   const Drive* drive = drive_of_letter(letter);
-  return drive != nullptr ? drive->root : std::nullopt;
+  return drive != nullptr ? drive->root : no_drive_root;
 }
 
 std::optional<std::string> mapped_host_path(std::string_view dos_path) {
+  std::string host;
+  if (!assign_mapped_host_path(host, dos_path)) {
+    return std::nullopt;
+  }
+  return host;
+}
+
+bool assign_mapped_host_path(std::string& host, std::string_view dos_path) {
   dos_path = up_to_nul(dos_path);
   if (!names_a_drive(dos_path)) {
-    return with_slashes(dos_path);
+    assign_with_slashes(host, dos_path);
+    return true;
   }
   const DrivePath path = on_drive(dos_path);
   if (path.drive == nullptr) {
-    return std::nullopt;
+    return false;
   }
-  std::string host = host_root(*path.drive, dos_path);
+  assign_host_root(host, *path.drive, dos_path);
   for (const std::string_view name : path.names) {
     append_name(host, name);
   }
-  return host;
+  return true;
 }
 
 PathToChange host_path_to_change(std::string_view dos_path) {
@@ -304,7 +319,8 @@ PathToChange host_path_to_change(std::string_view dos_path) {
   if (path.drive == nullptr) {
     return PathToChange{{}, error::invalid_drive};
   }
-  std::string host = host_root(*path.drive, dos_path);
+  std::string host;
+  assign_host_root(host, *path.drive, dos_path);
   for (std::size_t i = 0; i < path.names.size(); ++i) {
     if (i > 0) {
       if (const Status status = check_directory(*path.drive, host); !status.ok()) {
