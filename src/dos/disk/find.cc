@@ -64,24 +64,29 @@ bool has_wildcard(std::string_view name) {
 struct LastFound {
   std::string path;
   bool is_link = false;
+  bool known = false;  ///< false: none since the last was asked about or forgotten
 };
 
-std::optional<LastFound> last_found;
+LastFound last_found;
+/// The path of the entry being reported; it and last_found's trade their room, entry by entry.
+std::string reported_path;
 
 /// Fills the entry fields of `record` for `name` in its directory; false when it cannot be
 /// stat'ed (a broken link, or gone since the directory was read).
 bool report(FindRecord& record, std::string_view name) {
-  std::string path = joined(record.directory, name);
+  assign_joined(reported_path, record.directory, name);
   // The link itself first: of a plain file that one lookup says all.
-  std::optional<FileStatus> info = disks().status(path, Links::not_followed);
+  std::optional<FileStatus> info = disks().status(reported_path, Links::not_followed);
   if (!info) {
     return false;
   }
   const bool is_link = info->is_link();
-  if (is_link && !(info = disks().status(path, Links::follow))) {
+  if (is_link && !(info = disks().status(reported_path, Links::follow))) {
     return false;
   }
-  last_found = LastFound{std::move(path), is_link};
+  std::swap(last_found.path, reported_path);
+  last_found.is_link = is_link;
+  last_found.known = true;
   const PackedStamp stamp = packed_stamp_of(static_cast<std::time_t>(info->modified_seconds));
   record.attribute = attribute_of_entry(info->mode, name);
   record.time = stamp.time;
@@ -219,16 +224,15 @@ std::optional<FindRecord> find_entry(std::string_view path) {
 }
 
 std::optional<bool> last_found_is_link(std::string_view host_path) {
-  if (!last_found || last_found->path != host_path) {
+  if (!last_found.known || last_found.path != host_path) {
     return std::nullopt;
   }
-  const bool is_link = last_found->is_link;
-  last_found.reset();
-  return is_link;
+  last_found.known = false;
+  return last_found.is_link;
 }
 
 void forget_last_found() {
-  last_found.reset();
+  last_found.known = false;
 }
 
 }  // namespace dos

@@ -38,7 +38,7 @@ FreeSpace disk_free_space(int drive) {
     return missing;
   }
   const char letter = static_cast<char>('A' + drive - 1);
-  const std::optional<std::string> root = drive_root(letter);
+  const std::optional<std::string>& root = drive_root(letter);
   if (!root) {
     return missing;
   }

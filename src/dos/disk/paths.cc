@@ -92,6 +92,12 @@ std::optional<std::size_t> drive_index(char letter) {
 
 std::vector<std::string_view> names_below_root(std::string_view rest) {
   std::vector<std::string_view> names;
+  names_below_root(rest, names);
+  return names;
+}
+
+void names_below_root(std::string_view rest, std::vector<std::string_view>& names) {
+  names.clear();
   std::size_t at = 0;
   while (at <= rest.size()) {
     std::size_t end = at;
@@ -106,7 +112,6 @@ std::vector<std::string_view> names_below_root(std::string_view rest) {
     }
     at = end + 1;
   }
-  return names;
 }
 
 }  // namespace dos

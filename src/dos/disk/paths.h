@@ -33,6 +33,8 @@ std::optional<std::size_t> drive_index(char letter);
 /// The names of a path below a drive root: "." is dropped, ".." takes back the name before it
 /// and at the root stays there, as on DOS.
 std::vector<std::string_view> names_below_root(std::string_view rest);
+/// The same, put in `names` in place of what it held, its room reused.
+void names_below_root(std::string_view rest, std::vector<std::string_view>& names);
 
 /// Splits `path`, read up to its first NUL. Directory, base and extension are cut to 255
 /// characters each.

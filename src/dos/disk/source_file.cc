@@ -26,6 +26,9 @@ struct OpenSource {
 
 OpenSource open_source;
 
+/// The host path of the source opened last, made in room kept from source to source.
+std::string source_host_path;
+
 /// Opens the regular file at `host_path` for reading, or refuses it (errno set). The open never
 /// waits, so that a FIFO or a device found in a source's place cannot hold the run up; what was
 /// opened is looked at by its descriptor, and anything but a regular file is closed at once.
@@ -65,14 +68,13 @@ SourceFile::~SourceFile() {
 
 Status SourceFile::open(std::string_view path) {
   close();
-  const std::optional<std::string> host = mapped_host_path(path);
-  if (!host) {
+  if (!assign_mapped_host_path(source_host_path, path)) {
     return error::invalid_drive;
   }
   FileStatus info;
-  fd_ = open_regular_file(*host, info).release();
+  fd_ = open_regular_file(source_host_path, info).release();
   if (fd_ < 0) {
-    return dos_error_of(errno, *host);
+    return dos_error_of(errno, source_host_path);
   }
   opened_size_ = info.size;
   opened_seconds_ = info.modified_seconds;

@@ -40,9 +40,12 @@ constexpr std::uint64_t writeback_step = std::uint64_t{32} * 1024 * 1024;
 /// files of a few hundred KiB otherwise waits whole for the sync before the next key wait.
 constexpr std::uint64_t writeback_at_close = std::uint64_t{64} * 1024;
 
-/// The one file the copier writes at a time, under the unfinished name until it is closed.
+/// The one file the copier writes at a time, under the unfinished name until it is closed. Kept
+/// from one copy to the next, closed in between: the copies reuse the room of its names.
+WholeFile target_file;
+
+/// What the open target took so far.
 struct Target {
-  WholeFile file;
   std::uint64_t size = 0;            ///< bytes taken, those still in the stream buffer too
   std::uint64_t on_file = 0;         ///< bytes that reached the file
   std::uint64_t handed_to_disk = 0;  ///< bytes whose writing back has been started
@@ -64,13 +67,14 @@ bool copy_unsupported(int errno_value) {
 
 void start_writeback(Target& file) {
   // Only starts the writing; durability still comes from the sync before a key wait.
-  disks().start_writeback(file.file.fd(), file.handed_to_disk, file.on_file - file.handed_to_disk);
+  disks().start_writeback(target_file.fd(), file.handed_to_disk,
+                          file.on_file - file.handed_to_disk);
   file.handed_to_disk = file.on_file;
 }
 
 /// Writes `bytes` at the end of the file; the count that reached it.
 std::size_t write_to_file(Target& file, std::string_view bytes) {
-  const std::size_t written = write_fully(file.file.fd(), bytes);
+  const std::size_t written = write_fully(target_file.fd(), bytes);
   file.on_file += written;
   if (written < bytes.size()) {
     file.failed = true;
@@ -100,11 +104,11 @@ Status close_target() {
     start_writeback(*target);
   }
   if (status.ok()) {
-    status = target->file.finish();
+    status = target_file.finish();
   }
   if (!status.ok()) {
     // finish() removes the file when it fails; what it took is no longer on the medium.
-    target->file.discard();
+    target_file.discard();
   }
   target.reset();
   return status;
@@ -166,15 +170,14 @@ Status open_target(std::string_view path, WholeFile::Taking taking) {
   const int directory = copies_directory(host);
   const NameLook look = looked ? looked->look : look_at_name(host, directory);
   // A file being read is never replaced: create() refuses the name then.
-  WholeFile file;
-  if (const Status created = file.create(host, taking, look, directory); !created.ok()) {
+  if (const Status created = target_file.create(host, taking, look, directory); !created.ok()) {
     return created;
   }
   if (!stream_buffer) {
     stream_buffer = std::make_unique<std::byte[]>(stream_buffer_size);
   }
   buffered = 0;
-  target = Target{std::move(file)};
+  target = Target{};
   return {};
 }
 
@@ -195,7 +198,7 @@ std::size_t target_write(std::span<const std::byte> bytes) {
   // Only what the disk has room for is taken, as on a full disk; the bytes gathered in the
   // stream buffer are held for the file from then on.
   std::size_t taken =
-      static_cast<std::size_t>(disks().room_for_bytes(target->file.fd(), bytes.size()));
+      static_cast<std::size_t>(disks().room_for_bytes(target_file.fd(), bytes.size()));
   if (buffered + taken > stream_buffer_size && !flush(*target)) {
     return 0;
   }
@@ -222,7 +225,7 @@ std::size_t copy_inside_disk(int from, std::uint64_t size, std::size_t count) {
   }
   std::size_t copied = 0;
   while (copied < count) {
-    const ssize_t result = disks().copy_range(from, target->file.fd(), count - copied);
+    const ssize_t result = disks().copy_range(from, target_file.fd(), count - copied);
     if (result < 0 && errno == EINTR)
       continue;
     if (result <= 0) {
@@ -255,7 +258,7 @@ void target_discard() {
     return;
   }
   buffered = 0;
-  target->file.discard();
+  target_file.discard();
   target.reset();
 }
 
@@ -266,7 +269,7 @@ Status target_close(const Minute& when) {
   // The last bytes go out before the stamp, or their write would stamp the file anew.
   const bool flushed = flush(*target);
   if (when.year != 0) {
-    stamp(target->file.fd(), when.year, when.month, when.day, when.hour, when.minute);
+    stamp(target_file.fd(), when.year, when.month, when.day, when.hour, when.minute);
   }
   const Status closed = close_target();
   return flushed || !closed.ok() ? closed : Status{error::access_denied};

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "dos/disk/find.h"
@@ -44,7 +45,13 @@ struct Drive {
 /// The drive mapping: every drive's, kept from one key wait to the next.
 std::array<Drive, 26> drives;
 
-/// The real root of a drive that is not there.
+/// The drives whose disk is not the host's own, in the order of their letters: the only ones
+/// disk_holding() looks at, as it is asked several times for every file copied. Noted again
+/// whenever a drive is looked up, the one time a drive's root or disk changes.
+std::vector<const Drive*> drives_with_disks;
+
+/// The root and the real root of a drive that is not there.
+const std::optional<std::string> no_drive_root;
 const std::optional<std::string> no_real_root;
 
 std::string without_trailing_slashes(std::string path) {
@@ -91,13 +98,10 @@ Drive& with_image_disk(Drive& drive, std::string root) {
   return drive;
 }
 
-/// Looks drive `index` up unless it was looked up since the last key wait. A changed variable
-/// is another drive altogether (tests change it within one process).
-Drive& looked_up(std::size_t index) {
+/// Looks drive `index` up anew. A changed variable is another drive altogether (tests change it
+/// within one process).
+Drive& look_up(std::size_t index) {
   Drive& drive = drives[index];
-  if (drive.looked_up) {
-    return drive;  // disks are swapped only while a key is awaited
-  }
   const DriveSettings& settings = *drive_settings(static_cast<char>('A' + index));
   const std::string_view variable = settings.root ? std::string_view(*settings.root) : "";
   if (variable != drive.variable) {
@@ -129,25 +133,52 @@ Drive& looked_up(std::size_t index) {
   return drive;
 }
 
+void note_drives_with_disks() {
+  drives_with_disks.clear();
+  for (const Drive& drive : drives) {
+    if (drive.disk && drive.root) {
+      drives_with_disks.push_back(&drive);
+    }
+  }
+}
+
+/// Drive `index`, looked up unless it was since the last key wait.
+Drive& looked_up(std::size_t index) {
+  Drive& drive = drives[index];
+  if (drive.looked_up) {
+    return drive;  // disks are swapped only while a key is awaited
+  }
+  look_up(index);
+  note_drives_with_disks();
+  return drive;
+}
+
 Drive* drive_of_letter(char letter) {
   const std::optional<std::size_t> index = drive_index(letter);
   return index ? &looked_up(*index) : nullptr;
 }
 
-std::string with_slashes(std::string_view path) {
-  std::string host(path);
+/// `path` made in `host` with every '\\' a '/'.
+void assign_with_slashes(std::string& host, std::string_view path) {
+  host.assign(path);
   for (char& c : host) {
     if (c == '\\') {
       c = '/';
     }
   }
+}
+
+std::string with_slashes(std::string_view path) {
+  std::string host;
+  assign_with_slashes(host, path);
   return host;
 }
 
-/// A DOS path on a drive taken apart: the drive (nothing when it is not there) and the names.
+/// A DOS path on a drive taken apart: the drive (nothing when it is not there) and the names,
+/// held until the next path is taken apart.
 struct DrivePath {
   Drive* drive = nullptr;
-  std::vector<std::string_view> names;
+  std::span<const std::string_view> names;
 };
 
 bool names_a_drive(std::string_view path) {
@@ -159,7 +190,17 @@ DrivePath on_drive(std::string_view dos_path) {
   if (drive == nullptr || !drive->root) {
     return {};
   }
-  return DrivePath{drive, names_below_root(dos_path.substr(2))};
+  // Asked for every file: its names are put in a list kept from call to call.
+  static std::vector<std::string_view> names;
+  names_below_root(dos_path.substr(2), names);
+  return DrivePath{drive, names};
+}
+
+/// Makes `host` the start of the host path of `dos_path` on `drive`: the root, with room for the
+/// names.
+void assign_host_root(std::string& host, const Drive& drive, std::string_view dos_path) {
+  host.reserve(drive.root->size() + dos_path.size());
+  host = *drive.root;
 }
 
 /// `host` joined with `name` in place, as joined() would give it.
@@ -239,25 +280,34 @@ const std::optional<std::string>& real_root_of(Drive& drive) {
 
 }  // namespace
 
-std::optional<std::string> drive_root(char letter) {
+const std::optional<std::string>& drive_root(char letter) {
   const Drive* drive = drive_of_letter(letter);
-  return drive != nullptr ? drive->root : std::nullopt;
+  return drive != nullptr ? drive->root : no_drive_root;
 }
 
 std::optional<std::string> mapped_host_path(std::string_view dos_path) {
+  std::string host;
+  if (!assign_mapped_host_path(host, dos_path)) {
+    return std::nullopt;
+  }
+  return host;
+}
+
+bool assign_mapped_host_path(std::string& host, std::string_view dos_path) {
   dos_path = up_to_nul(dos_path);
   if (!names_a_drive(dos_path)) {
-    return with_slashes(dos_path);
+    assign_with_slashes(host, dos_path);
+    return true;
   }
   const DrivePath path = on_drive(dos_path);
   if (path.drive == nullptr) {
-    return std::nullopt;
+    return false;
   }
-  std::string host = *path.drive->root;
+  assign_host_root(host, *path.drive, dos_path);
   for (const std::string_view name : path.names) {
     append_name(host, name);
   }
-  return host;
+  return true;
 }
 
 PathToChange host_path_to_change(std::string_view dos_path) {
@@ -269,7 +319,8 @@ PathToChange host_path_to_change(std::string_view dos_path) {
   if (path.drive == nullptr) {
     return PathToChange{{}, error::invalid_drive};
   }
-  std::string host = *path.drive->root;
+  std::string host;
+  assign_host_root(host, *path.drive, dos_path);
   for (std::size_t i = 0; i < path.names.size(); ++i) {
     if (i > 0) {
       if (const Status status = check_directory(*path.drive, host); !status.ok()) {
@@ -298,10 +349,10 @@ bool lies_on_mapped_drive(std::string_view host_path, char letter) {
 
 std::shared_ptr<DiskInterface> disk_holding(std::string_view host_path) {
   const Drive* holding = nullptr;
-  for (const Drive& drive : drives) {
-    if (drive.disk && drive.root && at_or_below(host_path, *drive.root) &&
-        (holding == nullptr || drive.root->size() > holding->root->size())) {
-      holding = &drive;
+  for (const Drive* drive : drives_with_disks) {
+    if (at_or_below(host_path, *drive->root) &&
+        (holding == nullptr || drive->root->size() > holding->root->size())) {
+      holding = drive;
     }
   }
   return holding != nullptr ? holding->disk : nullptr;

@@ -17,8 +17,9 @@ class FatDisk;
 /// DSPAN_DRIVE_<letter>, or the image file or device it names; nothing when the variable is
 /// unset, empty or names neither a directory nor an image that holds a FAT filesystem, and
 /// nothing while a root that was a mount point when the run first found it is one no longer
-/// (the medium was taken out). Looked up once after each key wait and kept until the next.
-std::optional<std::string> drive_root(char letter);
+/// (the medium was taken out). Looked up once after each key wait and kept until the next, the
+/// answer with it.
+const std::optional<std::string>& drive_root(char letter);
 
 /// The real path of drive `letter`'s root as resolved now (links followed); nothing when the
 /// drive is not there.
@@ -28,6 +29,8 @@ std::optional<std::string> mapped_real_root(char letter);
 /// path is taken apart by its names, where ".." at the root stays at the root. A path with no
 /// drive stands as it is. Nothing when the path names a drive that is not there.
 std::optional<std::string> mapped_host_path(std::string_view dos_path);
+/// The same, made in `host`, whose room is reused; false when the drive is not there.
+bool assign_mapped_host_path(std::string& host, std::string_view dos_path);
 
 /// The host path of a DOS path whose file is to be written, emptied, deleted or renamed, or the
 /// DOS error that refuses it: the drive is not there, or a directory on the way below the

@@ -25,12 +25,18 @@ std::string_view last_component(std::string_view host_path) {
 }
 
 std::string joined(std::string_view directory, std::string_view name) {
-  std::string path(directory);
+  std::string path;
+  assign_joined(path, directory, name);
+  return path;
+}
+
+void assign_joined(std::string& path, std::string_view directory, std::string_view name) {
+  path.reserve(directory.size() + 1 + name.size());
+  path.assign(directory);
   if (path.empty() || path.back() != '/') {
     path += '/';
   }
   path += name;
-  return path;
 }
 
 std::optional<std::string> real_path(const std::string& path) {

@@ -17,6 +17,8 @@ std::string_view last_component(std::string_view host_path);
 
 /// `directory` with `name` below it, one '/' between them.
 std::string joined(std::string_view directory, std::string_view name);
+/// The same, made in `path`, whose room is reused.
+void assign_joined(std::string& path, std::string_view directory, std::string_view name);
 
 /// `path` with every link and `.` or `..` resolved, as the disk in use says; none when it does
 /// not exist.

@@ -109,6 +109,7 @@ WholeFile::WholeFile(WholeFile&& other) noexcept
       unnamed_(other.unnamed_),
       taking_(other.taking_),
       directory_fd_(other.directory_fd_),
+      directory_(std::exchange(other.directory_, {})),
       path_(std::exchange(other.path_, {})),
       unfinished_(std::exchange(other.unfinished_, {})) {}
 
@@ -119,6 +120,7 @@ WholeFile& WholeFile::operator=(WholeFile&& other) noexcept {
     unnamed_ = other.unnamed_;
     taking_ = other.taking_;
     directory_fd_ = other.directory_fd_;
+    directory_ = std::exchange(other.directory_, {});
     path_ = std::exchange(other.path_, {});
     unfinished_ = std::exchange(other.unfinished_, {});
   }
@@ -146,29 +148,31 @@ Status WholeFile::create(const std::string& host_path, Taking taking, const Name
   discard();
   if (!name_may_be_taken(looked, taking))
     return error_of_failed_creation(errno, host_path);
-  const std::string directory = parent_directory(host_path);
+  directory_.assign(parent_of(host_path));
   // Where the filesystem can, the file has no name until it is whole: nothing partial is ever
   // seen, and nothing is left to remove after any way out of the run. The disk is told the
   // name it will take: a directory with no entry left for that name refuses it (ENOSPC).
-  std::string unfinished = joined(directory, unfinished_file_name);
-  OwnedFd fd(disks().open_unnamed_in(directory_fd, directory, 0666, host_path));
+  OwnedFd fd(disks().open_unnamed_in(directory_fd, directory_, 0666, host_path));
   const bool unnamed = fd.valid();
   if (!unnamed && !unnamed_files_unsupported(errno))
     return error_of_failed_creation(errno, host_path);
-  if (!unnamed) {
-    fd = OwnedFd(open_unfinished(host_path, unfinished));
-    if (!fd.valid())
+  if (unnamed) {
+    assign_joined(unfinished_, directory_, unfinished_file_name);
+  } else {
+    fd = OwnedFd(open_unfinished(host_path, unfinished_));
+    if (!fd.valid()) {
+      unfinished_.clear();  // nothing of this run's is there to remove
       return error_of_failed_creation(errno, host_path);
+    }
     // Noted once made, so that an interruption removes this run's own file and nothing else.
-    note_target_being_written(unfinished);
+    note_target_being_written(unfinished_);
   }
-  note_written(unfinished);
+  note_written(unfinished_, directory_);
   fd_ = std::move(fd);
   unnamed_ = unnamed;
   taking_ = taking;
   directory_fd_ = directory_fd;
   path_ = host_path;
-  unfinished_ = unfinished;
   return {};
 }
 
@@ -181,7 +185,7 @@ Status WholeFile::finish() {
     return failure;
   }
   note_target_being_written("");
-  note_written(path_);
+  note_written(path_, directory_);
   path_.clear();
   unfinished_.clear();
   return {};

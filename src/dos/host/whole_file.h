@@ -84,6 +84,7 @@ class WholeFile {
   bool unnamed_ = false;
   Taking taking_ = Taking::replacing;
   int directory_fd_ = -1;  ///< the file's directory, open; -1: named by its path
+  std::string directory_;  ///< the directory of path_
   std::string path_;
   std::string unfinished_;
 };

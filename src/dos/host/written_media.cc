@@ -72,10 +72,13 @@ void sync_path(std::optional<SyncFailure>& failure, const std::string& path) {
 }  // namespace
 
 void note_written(const std::string& host_path) {
+  note_written(host_path, parent_of(host_path));
+}
+
+void note_written([[maybe_unused]] const std::string& host_path, std::string_view directory_name) {
 #ifndef __linux__
   written_files.insert(host_path);
 #endif
-  const std::string_view directory_name = parent_of(host_path);
   if (directory_name == last_noted_directory)
     return;
   const std::string directory(directory_name);

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace dos {
 
@@ -10,6 +11,8 @@ namespace dos {
 /// sync_written_drives puts it on its medium. The first change on a medium since the last sync
 /// opens the descriptor it is synced through, so that a write-back error from then on is seen.
 void note_written(const std::string& host_path);
+/// The same, with `directory` the directory of `host_path`, as the caller already has it.
+void note_written(const std::string& host_path, std::string_view directory);
 
 /// A sync that failed: what was written may not be on its medium.
 struct SyncFailure {

@@ -223,6 +223,28 @@ TEST_F(DirectorySearch, ANewFindFirstStartsANewSearch) {
   EXPECT_EQ(dos::find_next(record), dos::error::no_more_files);
 }
 
+TEST_F(DirectorySearch, TellsOnceWhetherTheEntryReportedLastWasALink) {
+  ASSERT_EQ(symlink("a.txt", (dir_ / "LINK.TXT").c_str()), 0);
+  dos::FindRecord record;
+  ASSERT_EQ(dos::find_first("Q:\\LINK.TXT", record), 0);
+  EXPECT_EQ(dos::last_found_is_link(dir_ / "a.txt"), std::nullopt);
+  EXPECT_EQ(dos::last_found_is_link(dir_ / "LINK.TXT"), true);
+  EXPECT_EQ(dos::last_found_is_link(dir_ / "LINK.TXT"), std::nullopt);
+
+  ASSERT_EQ(dos::find_first("Q:\\*.TXT", record), 0);
+  ASSERT_EQ(record.name, "B.TXT");
+  ASSERT_EQ(dos::find_next(record), 0);
+  ASSERT_EQ(record.name, "LINK.TXT");
+  ASSERT_EQ(dos::find_next(record), 0);
+  ASSERT_EQ(record.name, "Mixed.Txt");
+  EXPECT_EQ(dos::last_found_is_link(dir_ / "LINK.TXT"), std::nullopt);
+  EXPECT_EQ(dos::last_found_is_link(dir_ / "Mixed.Txt"), false);
+
+  ASSERT_EQ(dos::find_first("Q:\\LINK.TXT", record), 0);
+  dos::forget_last_found();
+  EXPECT_EQ(dos::last_found_is_link(dir_ / "LINK.TXT"), std::nullopt);
+}
+
 TEST_F(DirectorySearch, ASizeBeyond32BitsIsClampedNotWrapped) {
   const std::string huge = dir_ / "huge.bin";
   pty::write_file(huge, "");
