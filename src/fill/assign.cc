@@ -233,12 +233,13 @@ struct Filling {
 
   void run() {
     for (std::size_t k = 0; k < table.size();) {
-      const std::uint32_t free_space = current_disk == 0 ? 0 : disks.free_space(current_disk);
       const FileRecord& record = table[k];
+      // A record with its disk, or one dropped, asks for no decision and no measuring.
       if (!OpenRecords::is_open(record)) {
         ++k;
         continue;
       }
+      const std::uint32_t free_space = current_disk == 0 ? 0 : disks.free_space(current_disk);
       // Record k itself, or else a smaller file that fits; record k is then tried again
       // against what the smaller file leaves.
       const std::size_t chosen =

@@ -12,6 +12,7 @@
 #include "fill/assign.h"
 #include "fill/disk_numbering.h"
 #include "fill/fill_fixture.h"
+#include "fill/filling_disks.h"
 #include "pty/test_support.h"
 #include "table/record_builder.h"
 
@@ -221,6 +222,41 @@ TEST_F(Filling, NothingToCopyAsksForNoDiskAndShowsNothing) {
   EXPECT_EQ(moved_.files, 0);
   EXPECT_EQ(window_.message_row, row_before);
   EXPECT_EQ(table[1].size, 0);  // the later record of the name is dropped, and never copied
+}
+
+/// Disks of one size that take every copy, counting how often their free space is measured.
+class CountingDisks : public FillingDisks {
+ public:
+  std::uint32_t free_space(int /*disk*/) override {
+    ++measured;
+    return disk_bytes - taken;
+  }
+  void insert(int /*disk*/) override { taken = 0; }
+  void prepare(int /*disk*/) override {}
+  CopyOutcome copy(FileRecord& record, int /*disk*/) override {
+    taken += static_cast<std::uint32_t>(record.size);
+    return CopyOutcome::copied;
+  }
+
+  int measured = 0;
+  std::uint32_t taken = 0;
+};
+
+TEST_F(Filling, RecordsThatHaveTheirDiskAreSkippedWithoutMeasuring) {
+  // One new file, then an update's 200 entries already on their disks, all smaller.
+  FileTable table = {source_file("NEW.DAT", 100 * kilobytes)};
+  for (int i = 0; i < 200; ++i) {
+    FileRecord kept = listed_record("KEPT" + std::to_string(i) + ".DAT");
+    kept.size = 1000;
+    kept.disk = 1;
+    table.push_back(kept);
+  }
+  CountingDisks disks;
+  DiskNumbering numbering{false, {1}, 0, 1};
+  ASSERT_EQ(fill_disks(table, numbering, moved_, window_, disks), 1);
+  EXPECT_EQ(moved_.files, 1);
+  // Once for the decision, once more after the disk's directory is made; none per entry.
+  EXPECT_EQ(disks.measured, 2);
 }
 
 TEST_F(Filling, NoFreeSpaceIsMeasuredBeforeTheFirstDisk) {
