@@ -28,7 +28,7 @@ std::string specification_prefix(std::string_view specification) {
   return std::string(specification.substr(0, dos::last_component_start(specification)));
 }
 
-/// Puts in `path` the specification with its last component replaced by the found name. The
+/// Puts in `path` the file pattern with its last component replaced by the found name. The
 /// prefix ends with its drive or a separator; a name the gathering can take holds no drive and no
 /// separator, and only such a name's path is looked at.
 void put_source_path(std::string& path, std::string_view prefix, std::string_view bare_name) {
