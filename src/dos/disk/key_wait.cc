@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "dos/host/disk_interface.h"
 #include "dos/host/drive_mapping.h"
 #include "dos/host/held_directory.h"
 #include "dos/host/media.h"
@@ -13,6 +14,7 @@ namespace dos {
 void before_key_wait() {
   // Nothing of a disk stays open while it may be taken out.
   let_go_of_held_directory();
+  disks().finish_writeback();
   // A disk may be taken out at any prompt: one whose writing may not be on it ends the run.
   if (const std::optional<SyncFailure> failure = sync_written_drives())
     end_with_error_report(named_report(sync_failure_report(*failure)));

@@ -31,6 +31,8 @@ DiskInterface& disk_interface() {
   return *current_interface();
 }
 
+void DiskInterface::finish_writeback() {}
+
 int DiskInterface::open_unfinished(const std::string& unfinished, const std::string& final_name) {
   static_cast<void>(final_name);
   return open(unfinished, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -131,8 +131,12 @@ class DiskInterface {
 
   /// Gives the file open as `fd` the modification and access time `seconds` (whole seconds).
   virtual int stamp(int fd, std::int64_t seconds) = 0;
-  /// Starts writing back `count` bytes from `offset` of `fd`; it waits for none of them.
+  /// Starts writing back `count` bytes from `offset` of `fd`; it waits for none of them. The
+  /// disk may hold the file until they are on its medium, after `fd` is closed.
   virtual void start_writeback(int fd, std::uint64_t offset, std::uint64_t count) = 0;
+  /// Waits for the writing back started and lets go of every file held for it: a dropped file
+  /// gives its room back only then. A sync waits for it too.
+  virtual void finish_writeback();
   /// Puts the data of `fd` on its medium.
   virtual int sync_data(int fd) = 0;
   /// Puts the file open as `fd` and its directory entry on the medium: with `whole_filesystem`,

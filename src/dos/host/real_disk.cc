@@ -29,6 +29,24 @@ namespace dos {
 
 namespace {
 
+/// The least range whose writing back puts its whole file on the disk in the background; a
+/// smaller one is only started, in passing.
+constexpr std::uint64_t background_sync_from = std::uint64_t{1024} * 1024;
+/// The most files waiting for the background at a time, each held open.
+constexpr std::size_t files_waiting = 64;
+
+int sync_file_data(int fd) {
+  return fdatasync(fd);
+}
+
+/// A sync's `result`, or the failure of the bytes written back before it when there was one.
+int failed_by(int background_failure, int result) {
+  if (result != 0 || background_failure == 0)
+    return result;
+  errno = background_failure;
+  return -1;
+}
+
 FileStatus status_from(const struct stat& info) {
   return FileStatus{static_cast<unsigned>(info.st_mode),
                     static_cast<std::uint64_t>(info.st_size),
@@ -306,24 +324,46 @@ int RealDiskInterface::stamp(int fd, std::int64_t seconds) {
   return futimens(fd, times.data());
 }
 
-void RealDiskInterface::start_writeback([[maybe_unused]] int fd,
-                                        [[maybe_unused]] std::uint64_t offset,
-                                        [[maybe_unused]] std::uint64_t count) {
+void RealDiskInterface::start_writeback(int fd, [[maybe_unused]] std::uint64_t offset,
+                                        std::uint64_t count) {
+  if (count >= background_sync_from) {
+    if (!background_)
+      background_ = std::make_unique<BackgroundSync>(sync_file_data, files_waiting);
+    if (background_->hand_over(fd))
+      return;
+  }
 #if defined(SYNC_FILE_RANGE_WRITE)
   sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
 #endif
 }
 
+void RealDiskInterface::finish_writeback() {
+  if (background_)
+    background_->finish();
+}
+
+int RealDiskInterface::background_failure_on_disk_of(int fd) {
+  if (!background_)
+    return 0;
+  background_->finish();
+  struct stat info {};
+  if (!background_->any_failure() || fstat(fd, &info) != 0)
+    return 0;
+  return background_->take_failure(info.st_dev);
+}
+
 int RealDiskInterface::sync_data(int fd) {
-  return fdatasync(fd);
+  const int failure = background_failure_on_disk_of(fd);
+  return failed_by(failure, fdatasync(fd));
 }
 
 int RealDiskInterface::sync(int fd, [[maybe_unused]] bool whole_filesystem) {
+  const int failure = background_failure_on_disk_of(fd);
 #ifdef __linux__
   if (whole_filesystem)
-    return syncfs(fd);
+    return failed_by(failure, syncfs(fd));
 #endif
-  return fsync(fd);
+  return failed_by(failure, fsync(fd));
 }
 
 void RealDiskInterface::advise_reading([[maybe_unused]] int fd, [[maybe_unused]] Reading reading) {

@@ -1,6 +1,9 @@
 #ifndef DSPAN_DOS_HOST_REAL_DISK_H_
 #define DSPAN_DOS_HOST_REAL_DISK_H_
 
+#include <memory>
+
+#include "dos/host/background_sync.h"
 #include "dos/host/disk_interface.h"
 
 namespace dos {
@@ -37,11 +40,20 @@ class RealDiskInterface : public DiskInterface {
                      const std::function<void(std::string_view name)>& each) override;
   int stamp(int fd, std::int64_t seconds) override;
   void start_writeback(int fd, std::uint64_t offset, std::uint64_t count) override;
+  void finish_writeback() override;
   int sync_data(int fd) override;
   int sync(int fd, bool whole_filesystem) override;
   void advise_reading(int fd, Reading reading) override;
   std::optional<std::uint64_t> free_bytes(const std::string& host_path) override;
   std::optional<MediumIdentity> medium_identity(const std::string& root) override;
+
+ private:
+  /// The error of a file synced in the background that failed on the disk of `fd`, once every
+  /// file handed over is done; 0 when none.
+  int background_failure_on_disk_of(int fd);
+
+  /// Made at the first range large enough to hand over.
+  std::unique_ptr<BackgroundSync> background_;
 };
 
 }  // namespace dos

@@ -232,6 +232,7 @@ bool WholeFile::closed_whole() {
   // The file did not reach its medium whole: its name goes again.
   const int failure = errno;
   disks().remove(path_);
+  disks().finish_writeback();
   errno = failure;
   return false;
 }
@@ -243,6 +244,8 @@ void WholeFile::discard() {
   // An unnamed file goes with its descriptor; a named one is this run's own.
   if (!unnamed_)
     disks().remove(unfinished_);
+  // Its room comes back once no writing back holds it any more: the next measure counts it.
+  disks().finish_writeback();
   note_target_being_written("");
   path_.clear();
   unfinished_.clear();

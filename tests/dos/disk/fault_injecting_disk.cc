@@ -226,6 +226,10 @@ void FaultInjectingDisk::start_writeback(int fd, std::uint64_t offset, std::uint
   real_.start_writeback(fd, offset, count);
 }
 
+void FaultInjectingDisk::finish_writeback() {
+  real_.finish_writeback();
+}
+
 int FaultInjectingDisk::sync_data(int fd) {
   return passes(Call::sync, paths_of(fd)) ? real_.sync_data(fd) : -1;
 }

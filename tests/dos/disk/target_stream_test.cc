@@ -93,6 +93,36 @@ TEST_F(TargetStream, OpeningTheNextTargetDiscardsTheLastOneNeverClosed) {
   EXPECT_EQ(pty::read_file(dir_ / "SECOND.BIN"), "second");
 }
 
+/// Whether any descriptor of this process is on a file in `directory` that has no name left.
+bool holds_a_dropped_file_in(const std::string& directory) {
+  for (const std::string& fd : pty::list_dir("/proc/self/fd")) {
+    char target[4096];
+    const ssize_t length = ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
+    if (length <= 0)
+      continue;
+    const std::string_view named(target, static_cast<std::size_t>(length));
+    if (named.starts_with(directory + "/") && named.ends_with(" (deleted)"))
+      return true;
+  }
+  return false;
+}
+
+TEST_F(TargetStream, ALargeCopyDroppedAtItsCloseIsHeldByNothing) {
+  // A large copy is put on its disk in the background as it closes; one dropped then (its name
+  // was taken meanwhile) must give its room back at once, for the next measure of the disk.
+  const std::string content = pattern(std::size_t{3} << 20);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(dos::target_open_new("G:\\BIG.BIN").ok());
+    ASSERT_EQ(dos::target_write(bytes_of(content)), content.size());
+    pty::write_file(dir_ / "BIG.BIN", "theirs");
+    EXPECT_FALSE(dos::target_close({0, 0, 0, 0, 0}).ok());
+    EXPECT_FALSE(holds_a_dropped_file_in(dir_.path()));
+    EXPECT_EQ(pty::read_file(dir_ / "BIG.BIN"), "theirs");
+    ::unlink((dir_ / "BIG.BIN").c_str());
+  }
+}
+
 /// Drive T on a tmpfs of 300 KB, when this process may mount one.
 class FullFilesystem : public ::testing::Test {
  protected:

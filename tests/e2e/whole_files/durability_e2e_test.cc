@@ -226,4 +226,42 @@ TEST_F(DurabilityTest, AFailedSyncEndsTheRunAndTheIndexNeverTakesItsName) {
   }
 }
 
+/// The thread a line of a `strace -f` log comes from.
+std::string thread_of(const pty::TracedCall& call) {
+  return call.line.substr(0, call.line.find(' '));
+}
+
+TEST_F(DurabilityTest, ALargeCopysFailedSyncInTheBackgroundEndsTheRunBeforeTheIndex) {
+  if (const std::string why = traced::unavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  // Large enough to be put on its disk in the background while the run goes on.
+  add("BIG.DAT", std::size_t{3} << 20);
+  disks_.insert(1);
+  pty::TempDir trace_dir;
+  const std::string log = trace_dir / "trace.log";
+  const pty::PlainRun run =
+      traced::run(disks_, sources_.path(),
+                  {"-f", "-qq", "-o", log, "-e", "trace=execve,fdatasync,syncfs", "-e",
+                   "inject=fdatasync:error=EIO:when=1"},
+                  {"N", "A:", "C:\\*.*"}, std::string(4, '\r'), "8M");
+
+  EXPECT_EQ(run.status, 1) << run.out << run.err;
+  EXPECT_NE(run.err.find("A:"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("Input/output error"), std::string::npos) << run.err;
+  EXPECT_FALSE(pty::file_exists(on_disk(1, "DSPAN.$$$")));
+  const std::vector<pty::TracedCall> calls = pty::traced_calls(log);
+  ASSERT_FALSE(calls.empty());
+  const std::string program = thread_of(calls.front());
+  bool failed_in_background = false;
+  for (const pty::TracedCall& call : calls) {
+    if (call.name != "fdatasync")
+      continue;
+    if (thread_of(call) == program)
+      ADD_FAILURE() << "the index was synced after the copy failed to be: " << call.line;
+    else
+      failed_in_background = failed_in_background || call.result == "-1";
+  }
+  EXPECT_TRUE(failed_in_background) << "the copy was never synced in the background";
+}
+
 }  // namespace
