@@ -39,8 +39,8 @@ class SignalsBlocked {
 
 }  // namespace
 
-BackgroundSync::BackgroundSync(SyncData sync_data, std::size_t most_waiting)
-    : sync_data_(sync_data), most_waiting_(most_waiting) {
+BackgroundSync::BackgroundSync(Sync sync, std::size_t most_waiting)
+    : sync_(sync), most_waiting_(most_waiting) {
   const SignalsBlocked blocked;
   thread_ = std::thread([this] { sync_in_turn(); });
 }
@@ -49,15 +49,15 @@ BackgroundSync::~BackgroundSync() {
   {
     const std::lock_guard lock(mutex_);
     stopping_ = true;
-    for (const int fd : waiting_)
-      ::close(fd);
+    for (const Handed& handed : waiting_)
+      ::close(handed.fd);
     waiting_.clear();
   }
   handed_over_.notify_one();
   thread_.join();
 }
 
-bool BackgroundSync::hand_over(int fd) {
+bool BackgroundSync::hand_over(int fd, Scope scope) {
   {
     const std::lock_guard lock(mutex_);
     if (waiting_.size() >= most_waiting_)
@@ -65,7 +65,7 @@ bool BackgroundSync::hand_over(int fd) {
     const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (own < 0)
       return false;
-    waiting_.push_back(own);
+    waiting_.push_back({own, scope});
   }
   handed_over_.notify_one();
   return true;
@@ -100,11 +100,11 @@ void BackgroundSync::sync_in_turn() {
     handed_over_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
     if (stopping_)
       return;
-    const int fd = waiting_.front();
+    const Handed handed = waiting_.front();
     waiting_.pop_front();
     syncing_ = true;
     lock.unlock();
-    sync_one(fd);
+    sync_one(handed);
     lock.lock();
     syncing_ = false;
     if (waiting_.empty())
@@ -112,8 +112,9 @@ void BackgroundSync::sync_in_turn() {
   }
 }
 
-void BackgroundSync::sync_one(int fd) {
-  if (sync_data_(fd) != 0 && !says_only_unsupported(errno)) {
+void BackgroundSync::sync_one(const Handed& handed) {
+  const int fd = handed.fd;
+  if (sync_(fd, handed.scope) != 0 && !says_only_unsupported(errno)) {
     const int error = errno;
     struct stat info {};
     const std::uint64_t device = fstat(fd, &info) == 0 ? info.st_dev : any_device;

@@ -14,14 +14,19 @@ namespace dos {
 /// Copies put on their disk on a thread of their own while the copying goes on. A disk that
 /// keeps what it is given in a cache of its own then writes while the copy goes on, instead of
 /// all of it at the sync before the next key wait. Each file handed over is held by a descriptor
-/// of its own, so the copier may close it at once; it is let go once its data is on the disk.
+/// of its own, so the copier may close it at once; it is let go once it is on the disk.
 class BackgroundSync {
  public:
-  /// Puts the data of the file open as `fd` on its disk: 0, or -1 with errno set.
-  using SyncData = int (*)(int fd);
+  /// What is put on the disk of a file handed over.
+  enum class Scope {
+    data,             ///< the file's data
+    whole_filesystem  ///< everything written on the filesystem that holds it
+  };
+  /// Puts `scope` of the file open as `fd` on its disk: 0, or -1 with errno set.
+  using Sync = int (*)(int fd, Scope scope);
 
   /// At most `most_waiting` files wait at a time.
-  BackgroundSync(SyncData sync_data, std::size_t most_waiting);
+  BackgroundSync(Sync sync, std::size_t most_waiting);
   BackgroundSync(const BackgroundSync&) = delete;
   BackgroundSync& operator=(const BackgroundSync&) = delete;
   /// Lets go of the files still waiting, unsynced, and of the thread.
@@ -29,7 +34,7 @@ class BackgroundSync {
 
   /// Hands the file open as `fd` over; false when as many files wait as may, or the file cannot
   /// be held once more: the caller then sees to it itself.
-  bool hand_over(int fd);
+  bool hand_over(int fd, Scope scope);
   /// Waits until every file handed over is synced and let go.
   void finish();
   /// Whether a file could not be synced since its failure was last taken.
@@ -44,15 +49,20 @@ class BackgroundSync {
     int error;
   };
 
-  void sync_in_turn();
-  void sync_one(int fd);
+  struct Handed {
+    int fd;
+    Scope scope;
+  };
 
-  SyncData sync_data_;
+  void sync_in_turn();
+  void sync_one(const Handed& handed);
+
+  Sync sync_;
   std::size_t most_waiting_;
   std::mutex mutex_;
   std::condition_variable handed_over_;
   std::condition_variable finished_;
-  std::deque<int> waiting_;
+  std::deque<Handed> waiting_;
   std::vector<Failure> failures_;
   bool syncing_ = false;
   bool stopping_ = false;

@@ -31,6 +31,10 @@ DiskInterface& disk_interface() {
   return *current_interface();
 }
 
+void DiskInterface::start_sync(int fd) {
+  static_cast<void>(fd);
+}
+
 void DiskInterface::finish_writeback() {}
 
 int DiskInterface::open_unfinished(const std::string& unfinished, const std::string& final_name) {

@@ -134,8 +134,11 @@ class DiskInterface {
   /// Starts writing back `count` bytes from `offset` of `fd`; it waits for none of them. The
   /// disk may hold the file until they are on its medium, after `fd` is closed.
   virtual void start_writeback(int fd, std::uint64_t offset, std::uint64_t count) = 0;
-  /// Waits for the writing back started and lets go of every file held for it: a dropped file
-  /// gives its room back only then. A sync waits for it too.
+  /// Starts putting everything written on the filesystem that holds `fd` on its medium; it
+  /// waits for none of it. The sync that must find it there is still made.
+  virtual void start_sync(int fd);
+  /// Waits for the writing back and the syncs started and lets go of every file held for them:
+  /// a dropped file gives its room back only then. A sync waits for them too.
   virtual void finish_writeback();
   /// Puts the data of `fd` on its medium.
   virtual int sync_data(int fd) = 0;

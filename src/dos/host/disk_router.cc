@@ -161,6 +161,10 @@ void DiskRouter::start_writeback(int fd, std::uint64_t offset, std::uint64_t cou
   of(fd).start_writeback(fd, offset, count);
 }
 
+void DiskRouter::start_sync(int fd) {
+  of(fd).start_sync(fd);
+}
+
 void DiskRouter::finish_writeback() {
   // Only the host's own disk writes back on its own; an image's disk has nothing waiting.
   disk_interface().finish_writeback();

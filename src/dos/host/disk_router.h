@@ -47,6 +47,7 @@ class DiskRouter : public DiskInterface {
                      const std::function<void(std::string_view name)>& each) override;
   int stamp(int fd, std::int64_t seconds) override;
   void start_writeback(int fd, std::uint64_t offset, std::uint64_t count) override;
+  void start_sync(int fd) override;
   void finish_writeback() override;
   int sync_data(int fd) override;
   int sync(int fd, bool whole_filesystem) override;

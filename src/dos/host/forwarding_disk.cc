@@ -92,6 +92,10 @@ void ForwardingDisk::start_writeback(int fd, std::uint64_t offset, std::uint64_t
   inner().start_writeback(fd, offset, count);
 }
 
+void ForwardingDisk::start_sync(int fd) {
+  inner().start_sync(fd);
+}
+
 void ForwardingDisk::finish_writeback() {
   inner().finish_writeback();
 }

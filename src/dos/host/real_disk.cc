@@ -35,8 +35,12 @@ constexpr std::uint64_t background_sync_from = std::uint64_t{1024} * 1024;
 /// The most files waiting for the background at a time, each held open.
 constexpr std::size_t files_waiting = 64;
 
-int sync_file_data(int fd) {
-  return fdatasync(fd);
+int sync_in_background(int fd, BackgroundSync::Scope scope) {
+#ifdef __linux__
+  if (scope == BackgroundSync::Scope::whole_filesystem)
+    return syncfs(fd);
+#endif
+  return scope == BackgroundSync::Scope::data ? fdatasync(fd) : fsync(fd);
 }
 
 /// A sync's `result`, or the failure of the bytes written back before it when there was one.
@@ -326,15 +330,22 @@ int RealDiskInterface::stamp(int fd, std::int64_t seconds) {
 
 void RealDiskInterface::start_writeback(int fd, [[maybe_unused]] std::uint64_t offset,
                                         std::uint64_t count) {
-  if (count >= background_sync_from) {
-    if (!background_)
-      background_ = std::make_unique<BackgroundSync>(sync_file_data, files_waiting);
-    if (background_->hand_over(fd))
-      return;
-  }
+  if (count >= background_sync_from && background().hand_over(fd, BackgroundSync::Scope::data))
+    return;
 #if defined(SYNC_FILE_RANGE_WRITE)
   sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
 #endif
+}
+
+void RealDiskInterface::start_sync(int fd) {
+  // Only early: when too much waits already, the sync that must find it there does it all.
+  static_cast<void>(background().hand_over(fd, BackgroundSync::Scope::whole_filesystem));
+}
+
+BackgroundSync& RealDiskInterface::background() {
+  if (!background_)
+    background_ = std::make_unique<BackgroundSync>(sync_in_background, files_waiting);
+  return *background_;
 }
 
 void RealDiskInterface::finish_writeback() {

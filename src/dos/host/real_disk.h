@@ -40,6 +40,7 @@ class RealDiskInterface : public DiskInterface {
                      const std::function<void(std::string_view name)>& each) override;
   int stamp(int fd, std::int64_t seconds) override;
   void start_writeback(int fd, std::uint64_t offset, std::uint64_t count) override;
+  void start_sync(int fd) override;
   void finish_writeback() override;
   int sync_data(int fd) override;
   int sync(int fd, bool whole_filesystem) override;
@@ -51,8 +52,9 @@ class RealDiskInterface : public DiskInterface {
   /// The error of a file synced in the background that failed on the disk of `fd`, once every
   /// file handed over is done; 0 when none.
   int background_failure_on_disk_of(int fd);
+  /// Made at the first file handed over.
+  BackgroundSync& background();
 
-  /// Made at the first range large enough to hand over.
   std::unique_ptr<BackgroundSync> background_;
 };
 

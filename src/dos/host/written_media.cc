@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -28,9 +29,16 @@ struct WrittenMedium {
 /// The media written since the last sync, with what is needed to sync each: kept from one sync
 /// to the next (the one before every key wait and the end).
 std::vector<WrittenMedium> written_media;
-std::set<std::string> noted_directories;
+/// Each directory noted, with the descriptor its medium is synced through (-1: none yet).
+std::map<std::string, int, std::less<>> noted_directories;
 /// The directory noted last: copies are made by the thousand into one directory.
 std::string last_noted_directory;
+int last_noted_medium = -1;
+
+/// Changes between two syncs started early, while the run goes on: about a thousand copies. A
+/// sync that finds thousands of new files waiting costs about as long again as making them.
+constexpr int changes_between_early_syncs = 2000;
+int changes_since_sync = 0;
 /// Directories noted that could not be opened then: they are opened again to be synced.
 std::vector<std::string> unopened_directories;
 #ifndef __linux__
@@ -75,28 +83,46 @@ void note_written(const std::string& host_path) {
   note_written(host_path, parent_of(host_path));
 }
 
-void note_written([[maybe_unused]] const std::string& host_path, std::string_view directory_name) {
-#ifndef __linux__
-  written_files.insert(host_path);
-#endif
-  if (directory_name == last_noted_directory)
-    return;
-  const std::string directory(directory_name);
-  last_noted_directory = directory;
-  if (!noted_directories.insert(directory).second)
-    return;
+namespace {
+
+/// The descriptor the medium of `directory`, newly noted, is synced through; -1 for none.
+int note_medium_of(const std::string& directory) {
   OwnedFd fd(disks().open(directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
   const std::optional<FileStatus> info = fd.valid() ? disks().status_of(fd.get()) : std::nullopt;
   if (!info) {
     unopened_directories.push_back(directory);
-    return;
+    return -1;
   }
 #ifdef __linux__
   for (const WrittenMedium& medium : written_media)
     if (medium.device == info->device)
-      return;
+      return medium.fd.get();
 #endif
   written_media.push_back({directory, info->device, std::move(fd)});
+  return written_media.back().fd.get();
+}
+
+void note_directory(std::string_view directory_name) {
+  last_noted_directory.assign(directory_name);
+  const auto noted = noted_directories.find(directory_name);
+  if (noted != noted_directories.end()) {
+    last_noted_medium = noted->second;
+    return;
+  }
+  last_noted_medium = note_medium_of(last_noted_directory);
+  noted_directories.emplace(last_noted_directory, last_noted_medium);
+}
+
+}  // namespace
+
+void note_written([[maybe_unused]] const std::string& host_path, std::string_view directory_name) {
+#ifndef __linux__
+  written_files.insert(host_path);
+#endif
+  if (directory_name != last_noted_directory)
+    note_directory(directory_name);
+  if (++changes_since_sync % changes_between_early_syncs == 0 && last_noted_medium >= 0)
+    disks().start_sync(last_noted_medium);
 }
 
 std::optional<SyncFailure> sync_written_drives() {
@@ -113,6 +139,8 @@ std::optional<SyncFailure> sync_written_drives() {
   written_media.clear();
   noted_directories.clear();
   last_noted_directory.clear();
+  last_noted_medium = -1;
+  changes_since_sync = 0;
   unopened_directories.clear();
   return failure;
 }

@@ -226,6 +226,11 @@ void FaultInjectingDisk::start_writeback(int fd, std::uint64_t offset, std::uint
   real_.start_writeback(fd, offset, count);
 }
 
+void FaultInjectingDisk::start_sync(int fd) {
+  meet(Call::early_sync, paths_of(fd));
+  real_.start_sync(fd);
+}
+
 void FaultInjectingDisk::finish_writeback() {
   real_.finish_writeback();
 }

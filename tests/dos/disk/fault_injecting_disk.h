@@ -31,6 +31,7 @@ enum class Call {
   stamp,
   change_mode,
   sync,
+  early_sync,  ///< a sync started beside the run, which cannot fail
 };
 
 /// The real filesystem with chosen calls made to fail: while it lives it is the disk interface
@@ -82,6 +83,7 @@ class FaultInjectingDisk : public dos::DiskInterface {
                      const std::function<void(std::string_view name)>& each) override;
   int stamp(int fd, std::int64_t seconds) override;
   void start_writeback(int fd, std::uint64_t offset, std::uint64_t count) override;
+  void start_sync(int fd) override;
   void finish_writeback() override;
   int sync_data(int fd) override;
   int sync(int fd, bool whole_filesystem) override;

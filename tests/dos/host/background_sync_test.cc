@@ -33,14 +33,16 @@ struct Syncs {
   std::mutex mutex;
   std::condition_variable changed;
   std::vector<FileId> synced;
-  int answer_errno = 0;  ///< 0: every sync succeeds
-  bool held = false;     ///< a sync waits while this is true
-  bool entered = false;  ///< a sync has begun
+  std::vector<dos::BackgroundSync::Scope> scopes;  ///< of each sync, in the order of `synced`
+  int answer_errno = 0;                            ///< 0: every sync succeeds
+  bool held = false;                               ///< a sync waits while this is true
+  bool entered = false;                            ///< a sync has begun
   bool signals_blocked = true;
 
   void reset() {
     const std::lock_guard lock(mutex);
     synced.clear();
+    scopes.clear();
     answer_errno = 0;
     held = false;
     entered = false;
@@ -50,7 +52,7 @@ struct Syncs {
 
 Syncs syncs;
 
-int recording_sync(int fd) {
+int recording_sync(int fd, dos::BackgroundSync::Scope scope) {
   sigset_t mask;
   pthread_sigmask(SIG_BLOCK, nullptr, &mask);
   std::unique_lock lock(syncs.mutex);
@@ -60,6 +62,7 @@ int recording_sync(int fd) {
   syncs.signals_blocked =
       syncs.signals_blocked && sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1;
   syncs.synced.push_back(id_of(fd));
+  syncs.scopes.push_back(scope);
   if (syncs.answer_errno != 0) {
     errno = syncs.answer_errno;
     return -1;
@@ -107,10 +110,13 @@ TEST_F(BackgroundSyncTest, FinishWaitsForEveryFileHandedOverAndLetsGoOfIt) {
     const std::lock_guard lock(syncs.mutex);
     syncs.held = true;
   }
-  for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) {
+  using Scope = dos::BackgroundSync::Scope;
+  const std::vector<std::pair<const char*, Scope>> files = {
+      {"A.DAT", Scope::data}, {"B.DAT", Scope::whole_filesystem}, {"C.DAT", Scope::data}};
+  for (const auto& [name, scope] : files) {
     const int fd = new_file(name);
     handed.insert(id_of(fd));
-    ASSERT_TRUE(background.hand_over(fd));
+    ASSERT_TRUE(background.hand_over(fd, scope));
     // The copier closes its own descriptor at once: the file is held for the sync all the same.
     ::close(fd);
   }
@@ -122,6 +128,8 @@ TEST_F(BackgroundSyncTest, FinishWaitsForEveryFileHandedOverAndLetsGoOfIt) {
   const std::set<FileId> synced(syncs.synced.begin(), syncs.synced.end());
   EXPECT_EQ(synced, handed);
   EXPECT_EQ(syncs.synced.size(), handed.size());
+  // One at a time, in the order handed over, each as asked.
+  EXPECT_EQ(syncs.scopes, (std::vector<Scope>{Scope::data, Scope::whole_filesystem, Scope::data}));
   const std::set<FileId> held = files_held();
   for (const FileId& file : handed)
     EXPECT_FALSE(held.contains(file)) << "a synced file is still held after finish";
@@ -147,7 +155,7 @@ TEST_F(BackgroundSyncTest, AFailedSyncIsKeptForItsDiskAndTakenOnce) {
     dos::BackgroundSync background(recording_sync, 8);
     const int fd = new_file("A.DAT");
     const FileId file = id_of(fd);
-    ASSERT_TRUE(background.hand_over(fd));
+    ASSERT_TRUE(background.hand_over(fd, dos::BackgroundSync::Scope::data));
     ::close(fd);
     background.finish();
 
@@ -167,7 +175,7 @@ TEST_F(BackgroundSyncTest, NoMoreFilesWaitThanItMayHold) {
     syncs.held = true;
   }
   const int first = new_file("A.DAT");
-  ASSERT_TRUE(background.hand_over(first));
+  ASSERT_TRUE(background.hand_over(first, dos::BackgroundSync::Scope::data));
   {
     // Once the first is being synced, two more may wait and a third is refused.
     std::unique_lock lock(syncs.mutex);
@@ -176,9 +184,9 @@ TEST_F(BackgroundSyncTest, NoMoreFilesWaitThanItMayHold) {
   const int second = new_file("B.DAT");
   const int third = new_file("C.DAT");
   const int fourth = new_file("D.DAT");
-  EXPECT_TRUE(background.hand_over(second));
-  EXPECT_TRUE(background.hand_over(third));
-  EXPECT_FALSE(background.hand_over(fourth));
+  EXPECT_TRUE(background.hand_over(second, dos::BackgroundSync::Scope::data));
+  EXPECT_TRUE(background.hand_over(third, dos::BackgroundSync::Scope::data));
+  EXPECT_FALSE(background.hand_over(fourth, dos::BackgroundSync::Scope::data));
   const FileId refused = id_of(fourth);
   for (const int fd : {first, second, third, fourth})
     ::close(fd);

@@ -264,4 +264,31 @@ TEST_F(DurabilityTest, ALargeCopysFailedSyncInTheBackgroundEndsTheRunBeforeTheIn
   EXPECT_TRUE(failed_in_background) << "the copy was never synced in the background";
 }
 
+TEST_F(DurabilityTest, ARunOfThousandsOfCopiesSyncsTheDiskBesideItAsItGoes) {
+  if (const std::string why = traced::unavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  for (int nth = 0; nth < 2500; ++nth)
+    add("F" + std::to_string(nth) + ".DAT", 16);
+  disks_.insert(1);
+  pty::TempDir trace_dir;
+  const std::string log = trace_dir / "trace.log";
+  const pty::PlainRun run =
+      traced::run(disks_, sources_.path(), {"-f", "-qq", "-o", log, "-e", "trace=execve,syncfs"},
+                  {"N", "A:", "C:\\*.*"}, std::string(4, '\r'), "8M");
+
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const std::vector<pty::TracedCall> calls = pty::traced_calls(log);
+  ASSERT_FALSE(calls.empty());
+  const std::string program = thread_of(calls.front());
+  int beside = 0;
+  for (const pty::TracedCall& call : calls) {
+    if (call.name != "syncfs")
+      continue;
+    if (thread_of(call) == program)
+      break;  // the sync before the index: every early one came before it
+    ++beside;
+  }
+  EXPECT_EQ(beside, 2) << "a sync beside the run is expected after every thousand copies";
+}
+
 }  // namespace
