@@ -7,7 +7,8 @@
 // Per file, in dspan's order: the search's look at the source, the free-space query, the open of
 // the source and a look at it, a look at the copy's name, the unnamed copy, one read and one
 // write, the look that tells whether the source changed, the stamp, the link under the name and
-// the two closes. One syncfs at the end.
+// the two closes. After every thousand files a syncfs of the copies' folder on a second thread,
+// beside the copying, as dspan starts; one syncfs at the end, once that thread is done.
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,8 +17,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -60,6 +64,51 @@ bool copy_one(const std::string& source, int copies, const std::string& name,
   return named;
 }
 
+/// Syncs of the copies' folder asked for by the copying, made one at a time on a thread of its own.
+class SyncsBeside {
+ public:
+  explicit SyncsBeside(int folder) : folder_(folder), thread_([this] { sync_when_asked(); }) {}
+  SyncsBeside(const SyncsBeside&) = delete;
+  SyncsBeside& operator=(const SyncsBeside&) = delete;
+  ~SyncsBeside() {
+    {
+      const std::lock_guard lock(mutex_);
+      ending_ = true;
+    }
+    asked_.notify_one();
+    thread_.join();
+  }
+
+  void ask() {
+    {
+      const std::lock_guard lock(mutex_);
+      ++waiting_;
+    }
+    asked_.notify_one();
+  }
+
+ private:
+  void sync_when_asked() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      asked_.wait(lock, [this] { return ending_ || waiting_ > 0; });
+      if (waiting_ == 0)
+        return;
+      --waiting_;
+      lock.unlock();
+      syncfs(folder_);
+      lock.lock();
+    }
+  }
+
+  int folder_;
+  std::mutex mutex_;
+  std::condition_variable asked_;
+  int waiting_ = 0;
+  bool ending_ = false;
+  std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,10 +127,16 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<char> buffer(64 * 1024);
-  for (const std::string& name : names) {
-    if (!copy_one(sources + "/" + name, copies, name, buffer)) {
-      std::perror(name.c_str());
-      return 1;
+  {
+    SyncsBeside beside(copies);
+    std::size_t copied = 0;
+    for (const std::string& name : names) {
+      if (!copy_one(sources + "/" + name, copies, name, buffer)) {
+        std::perror(name.c_str());
+        return 1;
+      }
+      if (++copied % 1000 == 0)
+        beside.ask();
     }
   }
   const bool synced = syncfs(copies) == 0;
