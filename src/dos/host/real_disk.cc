@@ -17,6 +17,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <system_error>
 
 #ifdef __linux__
 #include <linux/msdos_fs.h>
@@ -330,7 +331,8 @@ int RealDiskInterface::stamp(int fd, std::int64_t seconds) {
 
 void RealDiskInterface::start_writeback(int fd, [[maybe_unused]] std::uint64_t offset,
                                         std::uint64_t count) {
-  if (count >= background_sync_from && background().hand_over(fd, BackgroundSync::Scope::data))
+  BackgroundSync* const syncing = count >= background_sync_from ? background() : nullptr;
+  if (syncing != nullptr && syncing->hand_over(fd, BackgroundSync::Scope::data))
     return;
 #if defined(SYNC_FILE_RANGE_WRITE)
   sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
@@ -339,13 +341,20 @@ void RealDiskInterface::start_writeback(int fd, [[maybe_unused]] std::uint64_t o
 
 void RealDiskInterface::start_sync(int fd) {
   // Only early: when too much waits already, the sync that must find it there does it all.
-  static_cast<void>(background().hand_over(fd, BackgroundSync::Scope::whole_filesystem));
+  if (BackgroundSync* const syncing = background())
+    static_cast<void>(syncing->hand_over(fd, BackgroundSync::Scope::whole_filesystem));
 }
 
-BackgroundSync& RealDiskInterface::background() {
-  if (!background_)
-    background_ = std::make_unique<BackgroundSync>(sync_in_background, files_waiting);
-  return *background_;
+BackgroundSync* RealDiskInterface::background() {
+  if (!background_ && !background_refused_) {
+    try {
+      background_ = std::make_unique<BackgroundSync>(sync_in_background, files_waiting);
+    } catch (const std::system_error&) {
+      // No thread to be had: every sync is then made when it must be, and only then.
+      background_refused_ = true;
+    }
+  }
+  return background_.get();
 }
 
 void RealDiskInterface::finish_writeback() {

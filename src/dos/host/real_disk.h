@@ -52,10 +52,11 @@ class RealDiskInterface : public DiskInterface {
   /// The error of a file synced in the background that failed on the disk of `fd`, once every
   /// file handed over is done; 0 when none.
   int background_failure_on_disk_of(int fd);
-  /// Made at the first file handed over.
-  BackgroundSync& background();
+  /// Made at the first file handed over; nothing when the host gives no thread for it.
+  BackgroundSync* background();
 
   std::unique_ptr<BackgroundSync> background_;
+  bool background_refused_ = false;
 };
 
 }  // namespace dos

@@ -291,4 +291,19 @@ TEST_F(DurabilityTest, ARunOfThousandsOfCopiesSyncsTheDiskBesideItAsItGoes) {
   EXPECT_EQ(beside, 2) << "a sync beside the run is expected after every thousand copies";
 }
 
+TEST_F(DurabilityTest, WithNoThreadToBeHadALargeCopyIsMadeAndSyncedAllTheSame) {
+  if (const std::string why = traced::unavailable(); !why.empty())
+    GTEST_SKIP() << why;
+  add("BIG.DAT", std::size_t{3} << 20);
+  disks_.insert(1);
+  const pty::PlainRun run = traced::run(disks_, sources_.path(),
+                                        {"-f", "-qq", "-o", "/dev/null", "-e", "trace=clone,clone3",
+                                         "-e", "inject=clone,clone3:error=EAGAIN"},
+                                        {"N", "A:", "C:\\*.*"}, std::string(4, '\r'), "8M");
+
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_EQ(pty::read_file(on_disk(1, "BIG.DAT")), pty::read_file(source("BIG.DAT")));
+  EXPECT_TRUE(pty::file_exists(on_disk(1, "DSPAN.$$$")));
+}
+
 }  // namespace
