@@ -158,6 +158,24 @@ TEST_F(WholeFilesTest, IndexKilledAtItsWriteLeavesNoPartialIndex) {
   }
 }
 
+TEST_F(WholeFilesTest, RunKilledWhileALargeCopyIsSyncedBesideItLeavesTheCopyWholeOrNotAtAll) {
+  // A copy this large is synced by the second thread as it closes, while the run names it and
+  // goes on: the kill falls somewhere in that.
+  add("BIG.DAT", std::size_t{3} << 20);
+  const pty::PlainRun run = traced::run(disks_, sources_.path(),
+                                        {"-f", "-qq", "-o", "/dev/null", "-e", "trace=fdatasync",
+                                         "-e", "inject=fdatasync:signal=SIGKILL:when=1"},
+                                        {"N", "A:", "C:\\*.*"}, "\r");
+  ASSERT_EQ(run.status, killed) << run.out << run.err;
+  const Names left = pty::list_dir(disks_.disk(1));
+  EXPECT_TRUE(left == with_leftover({}) || left == with_leftover({"BIG.DAT"}))
+      << testing::PrintToString(left);
+  if (pty::file_exists(on_disk(1, "BIG.DAT"))) {
+    EXPECT_TRUE(pty::read_file(on_disk(1, "BIG.DAT")) == pty::read_file(source("BIG.DAT")))
+        << "a copy named is not whole";
+  }
+}
+
 TEST_F(WholeFilesTest, UsersOwnFileOfTheUnfinishedNameOutlivesTheRun) {
   // Mode N writes a copy and the index beside a file of the user's, or a link of theirs, that
   // holds the unfinished name.
