@@ -167,9 +167,11 @@ TEST_F(WholeFilesTest, RunKilledWhileALargeCopyIsSyncedBesideItLeavesTheCopyWhol
                                          "-e", "inject=fdatasync:signal=SIGKILL:when=1"},
                                         {"N", "A:", "C:\\*.*"}, "\r");
   ASSERT_EQ(run.status, killed) << run.out << run.err;
-  const Names left = pty::list_dir(disks_.disk(1));
-  EXPECT_TRUE(left == with_leftover({}) || left == with_leftover({"BIG.DAT"}))
-      << testing::PrintToString(left);
+  // Whether the copy or the index was being written under the unfinished name when the run
+  // died, only that name may be left beside the copy; never an index.
+  Names left = pty::list_dir(disks_.disk(1));
+  std::erase(left, std::string(dos::unfinished_file_name));
+  EXPECT_TRUE(left == Names{} || left == Names{"BIG.DAT"}) << testing::PrintToString(left);
   if (pty::file_exists(on_disk(1, "BIG.DAT"))) {
     EXPECT_TRUE(pty::read_file(on_disk(1, "BIG.DAT")) == pty::read_file(source("BIG.DAT")))
         << "a copy named is not whole";
