@@ -36,7 +36,8 @@ std::string last_noted_directory;
 int last_noted_medium = -1;
 
 /// Changes between two syncs started early, while the run goes on: about a thousand copies. A
-/// sync that finds thousands of new files waiting costs about as long again as making them.
+/// sync that finds twenty thousand new files waiting takes a third as long again as their making;
+/// started as they are made, most of it goes on beside the copying.
 constexpr int changes_between_early_syncs = 2000;
 int changes_since_sync = 0;
 /// Directories noted that could not be opened then: they are opened again to be synced.
