@@ -130,7 +130,12 @@ struct ExecPlan {
 
 [[noreturn]] void exec_or_die(ExecPlan& plan) {
   ::execve(plan.argv[0], plan.argv.data(), plan.envp.data());
-  static constexpr char message[] = "pty harness: execve failed\n";
+  // Only what is safe after a fork: the error's number, written digit by digit.
+  const int error = errno;
+  char message[] = "pty harness: execve failed, errno 000\n";
+  const std::size_t last_digit = sizeof message - 3;
+  for (std::size_t at = 0, left = static_cast<std::size_t>(error); at < 3; ++at, left /= 10)
+    message[last_digit - at] = static_cast<char>('0' + left % 10);
   [[maybe_unused]] ssize_t ignored = ::write(2, message, sizeof message - 1);
   ::_exit(127);
 }
